@@ -1,0 +1,36 @@
+// Where the dialogue's bytes come from and go to.  The console implements
+// these over file descriptors; tests implement them in memory.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace folvane {
+
+// error is an errno value, 0 on success.  A successful read of no bytes is
+// the end of input.
+struct io_result {
+    std::size_t bytes = 0;
+    int error = 0;
+};
+
+class byte_source {
+  public:
+    // Reads at least one byte into buffer unless the input has ended or the
+    // read failed.
+    virtual io_result read(std::span<char> buffer) = 0;
+
+  protected:
+    ~byte_source() = default;
+};
+
+class byte_sink {
+  public:
+    // Writes all of bytes, or fails: returns 0 or an errno value.
+    virtual int write_all(std::span<const char> bytes) = 0;
+
+  protected:
+    ~byte_sink() = default;
+};
+
+} // namespace folvane

@@ -1,0 +1,30 @@
+// The console dialogue: title line and prompt, one entry word, its ISBN-10,
+// and again, until an exit word or the end of input.
+#pragma once
+
+#include "byte_stream.hpp"
+
+#include <cstddef>
+
+namespace folvane {
+
+// Bytes asked of the source in one read.  A larger buffer gained nothing
+// measurable on nine-digit words read from a file or a pipe.
+inline constexpr std::size_t input_buffer_size = 64 * 1024;
+
+// Output collected before it is written, unless a read comes first.
+inline constexpr std::size_t output_buffer_size = 128 * 1024;
+
+enum class dialogue_end { exit_word, end_of_input, read_failed, write_failed };
+
+struct dialogue_outcome {
+    dialogue_end end;
+    int error = 0; // the errno value of a failed read or write
+};
+
+// Runs the whole dialogue.  Pending output is written out before every read,
+// so that the prompt is visible whenever the dialogue may wait for input, and
+// before it returns.
+dialogue_outcome run_dialogue(byte_source &input, byte_sink &output);
+
+} // namespace folvane
