@@ -2,7 +2,8 @@
 
 #include <cerrno>
 
-namespace folvane {
+namespace folvane
+{
 
 io_result fd_source::read(std::span<char> buffer)
 {

@@ -9,24 +9,32 @@
 #include <cstring>
 #include <string_view>
 
-namespace folvane {
-namespace {
+namespace folvane
+{
+namespace
+{
 
 constexpr std::string_view title_and_prompt = "Folvane\nEnter Upper Range: 978";
 constexpr std::string_view result_start = "ISBN=";
 constexpr std::string_view result_end = "\n\n";
 
 // Compared in this order; case counts, and a word must match whole.
-constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit", "QUIT",
-                                                        "end",  "END"};
+constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
+                                                        "QUIT", "end",  "END"};
 
 // A result line of nine values of up to four characters ("-176") and a
 // check character of up to two, then the next title line and prompt.
 constexpr std::size_t longest_cycle_output =
     result_start.size() + isbn10_body_size * 4 + 2 + result_end.size() + title_and_prompt.size();
 
-constexpr bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_white_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Nine digits and the white space that ends them: the word almost every
 // input is made of, converted without copying it first.
@@ -76,7 +84,8 @@ char *put_result(char *out, isbn10_body body)
     return put(out, title_and_prompt);
 }
 
-class dialogue {
+class dialogue
+{
   public:
     dialogue(byte_source &input, byte_sink &output) : input_(input), output_(output) {}
     dialogue_outcome run();

@@ -8,7 +8,8 @@
 #include <span>
 #include <string_view>
 
-namespace folvane {
+namespace folvane
+{
 
 inline constexpr std::size_t isbn10_body_size = 9;
 
@@ -19,7 +20,7 @@ using isbn10_body = std::span<const char, isbn10_body_size>;
 // digits give 0 to 9, every other byte gives a value from -176 to 79.
 constexpr int digit_value(char character)
 {
-	return static_cast<signed char>(character) - '0';
+    return static_cast<signed char>(character) - '0';
 }
 
 // 11 less the remainder of the weighted sum (weights 10 down to 2) on division
@@ -28,22 +29,22 @@ constexpr int digit_value(char character)
 // between -9504 and 4266 and cannot overflow.
 constexpr int isbn10_check_value(isbn10_body body)
 {
-	int weighted_sum = 0;
-	int weight = 10;
-	for (char character : body)
-		weighted_sum += digit_value(character) * weight--;
-	return 11 - weighted_sum % 11;
+    int weighted_sum = 0;
+    int weight = 10;
+    for (char character : body)
+        weighted_sum += digit_value(character) * weight--;
+    return 11 - weighted_sum % 11;
 }
 
 // The text written for a check value from 1 to 21: X for 10, the digit 0 for
 // 11, and the value in decimal otherwise.
 constexpr std::string_view check_character(int check_value)
 {
-	constexpr std::array<std::string_view, 22> characters = {
-		"",   "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "X",
-		"0",  "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
-	};
-	return characters[static_cast<std::size_t>(check_value)];
+    constexpr std::array<std::string_view, 22> characters = {
+        "",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "X",
+        "0", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
+    };
+    return characters[static_cast<std::size_t>(check_value)];
 }
 
 } // namespace folvane

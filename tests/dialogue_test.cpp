@@ -1,0 +1,260 @@
+#include "dialogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+using folvane::byte_sink;
+using folvane::byte_source;
+using folvane::dialogue_end;
+using folvane::io_result;
+using namespace std::string_literals;
+
+constexpr std::string_view prompt = "Folvane\nEnter Upper Range: 978";
+
+// Hands out its text at most chunk_size bytes a read, then ends the input or,
+// with an error set, fails.  It notes what the sink held at every read.
+class memory_source final : public byte_source
+{
+  public:
+    memory_source(std::string_view text, std::size_t chunk_size, const std::string *seen_output)
+        : rest_(text), chunk_size_(chunk_size), seen_output_(seen_output)
+    {
+    }
+
+    io_result read(std::span<char> buffer) override
+    {
+        if (seen_output_ != nullptr)
+            output_at_reads.push_back(*seen_output_);
+        if (rest_.empty())
+            return {0, error_at_end};
+        const std::size_t count = std::min({chunk_size_, buffer.size(), rest_.size()});
+        std::memcpy(buffer.data(), rest_.data(), count);
+        rest_.remove_prefix(count);
+        return {count, 0};
+    }
+
+    int error_at_end = 0;
+    std::vector<std::string> output_at_reads;
+
+  private:
+    std::string_view rest_;
+    std::size_t chunk_size_;
+    const std::string *seen_output_;
+};
+
+// Keeps what it is given until it holds capacity bytes; a write beyond that
+// fails with ENOSPC, as a full disk does.
+class memory_sink final : public byte_sink
+{
+  public:
+    int write_all(std::span<const char> bytes) override
+    {
+        ++writes;
+        if (text.size() + bytes.size() > capacity)
+            return ENOSPC;
+        text.append(bytes.data(), bytes.size());
+        return 0;
+    }
+
+    std::string text;
+    std::size_t capacity = std::string::npos;
+    std::size_t writes = 0;
+};
+
+struct transcript {
+    std::string output;
+    dialogue_end end;
+    int error;
+};
+
+transcript converse(std::string_view input, std::size_t chunk_size = std::string::npos)
+{
+    memory_source source(input, chunk_size, nullptr);
+    memory_sink sink;
+    const auto outcome = folvane::run_dialogue(source, sink);
+    return {sink.text, outcome.end, outcome.error};
+}
+
+// The output of a dialogue that wrote these result lines: the title line and
+// prompt, then each result line with its empty line and the next prompt.
+std::string dialogue_text(std::initializer_list<std::string_view> results)
+{
+    std::string text(prompt);
+    for (std::string_view result : results)
+        text.append(result).append("\n\n").append(prompt);
+    return text;
+}
+
+struct dialogue_case {
+    const char *name;
+    std::string input;
+    std::string output;
+    dialogue_end end;
+};
+
+const dialogue_case dialogue_cases[] = {
+    {"typed entries then exit", "030640615\n080442957\nexit\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=080442957X"}), dialogue_end::exit_word},
+    {"exit after a word on its line", "030640615 exit\n080442957\n",
+     dialogue_text({"ISBN=0306406152"}), dialogue_end::exit_word},
+    {"several words on one line", "030640615 080442957\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=080442957X"}), dialogue_end::end_of_input},
+    {"blank lines and every white space byte", "\n  \t\n\r\n\v\f 030640615\t\n\n",
+     dialogue_text({"ISBN=0306406152"}), dialogue_end::end_of_input},
+    {"carriage return ends a word", "030640615\r\nexit\r\n", dialogue_text({"ISBN=0306406152"}),
+     dialogue_end::exit_word},
+    {"last word without a line end", "030640615\nexit", dialogue_text({"ISBN=0306406152"}),
+     dialogue_end::exit_word},
+    {"last entry without a line end", "030640615", dialogue_text({"ISBN=0306406152"}),
+     dialogue_end::end_of_input},
+    {"empty input", "", dialogue_text({}), dialogue_end::end_of_input},
+    {"white space only", " \n\t\n", dialogue_text({}), dialogue_end::end_of_input},
+    {"words of ten and eleven bytes", "0306406157 03064061579\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=0306406152"}), dialogue_end::end_of_input},
+    {"prefix typed again", "978030640\n", dialogue_text({"ISBN=9780306404"}),
+     dialogue_end::end_of_input},
+    {"bytes other than digits", "12345678a --------- ::::::::: "s + std::string(9, '\xE9'),
+     dialogue_text({"ISBN=12345678497", "ISBN=-3-3-3-3-3-3-3-3-319", "ISBN=101010101010101010X",
+                    "ISBN=-71-71-71-71-71-71-71-71-7117"}),
+     dialogue_end::end_of_input},
+    {"near exit words", "Exit End Quit eXIT exits end1\n",
+     dialogue_text({"ISBN=21725768-48-48-48-48-486", "ISBN=216252-48-48-48-48-48-4813",
+                    "ISBN=33695768-48-48-48-48-481", "ISBN=53402536-48-48-48-48-483",
+                    "ISBN=5372576867-48-48-48-488", "ISBN=5362521-48-48-48-48-48X"}),
+     dialogue_end::end_of_input},
+    {"short words count zero bytes behind them", "999999999 12345678 1\n",
+     dialogue_text({"ISBN=9999999999", "ISBN=12345678-483", "ISBN=1-48-48-48-48-48-48-48-4812"}),
+     dialogue_end::end_of_input},
+    {"a long word that starts like an exit word", "exit12345678 exitexitexit\n",
+     dialogue_text({"ISBN=53725768123457", "ISBN=5372576853725768537"}),
+     dialogue_end::end_of_input},
+    {"zero byte belongs to the word", "exit\0 \0\n"s,
+     dialogue_text({"ISBN=53725768-48-48-48-48-485", "ISBN=-48-48-48-48-48-48-48-48-4818"}),
+     dialogue_end::end_of_input},
+    {"byte 26 is an ordinary byte", "\x1a 030640615\n",
+     dialogue_text({"ISBN=-22-48-48-48-48-48-48-48-480", "ISBN=0306406152"}),
+     dialogue_end::end_of_input},
+};
+
+// Every case is run whole and split into reads of a few bytes, so that words
+// run across reads at every position.
+TEST(dialogue, writes_the_transcript_whatever_the_read_sizes)
+{
+    for (const dialogue_case &c : dialogue_cases) {
+        for (std::size_t chunk_size : {std::string::npos, std::size_t{1}, std::size_t{2},
+                                       std::size_t{5}, std::size_t{9}, std::size_t{10}}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk_size));
+            const transcript t = converse(c.input, chunk_size);
+            EXPECT_EQ(t.output, c.output);
+            EXPECT_EQ(t.end, c.end);
+        }
+    }
+}
+
+TEST(dialogue, every_exit_word_ends_it_before_any_result)
+{
+    for (const char *word : {"exit", "EXIT", "quit", "QUIT", "end", "END"}) {
+        const transcript t = converse(std::string(word) + "\n030640615\n");
+        EXPECT_EQ(t.output, prompt) << word;
+        EXPECT_EQ(t.end, dialogue_end::exit_word) << word;
+    }
+}
+
+TEST(dialogue, reads_a_long_word_whole_and_converts_its_start)
+{
+    const std::string input =
+        "030640615" + std::string(3 << 20, '7') + " exit" + std::string(100, 'x') + "\n";
+    for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
+        const transcript t = converse(input, chunk_size);
+        EXPECT_EQ(t.output, dialogue_text({"ISBN=0306406152", "ISBN=5372576872727272723"}));
+        EXPECT_EQ(t.end, dialogue_end::end_of_input);
+    }
+}
+
+// Runs of words longer than the input buffer, shifted by up to nine bytes, so
+// that some read ends inside a word at each of its positions.
+TEST(dialogue, carries_words_across_the_input_buffer_end)
+{
+    const std::size_t words = 3 * folvane::input_buffer_size / 10;
+    for (std::size_t shift = 0; shift < 10; ++shift) {
+        std::string input(shift, ' ');
+        for (std::size_t i = 0; i < words; ++i)
+            input += i % 2 == 0 ? "030640615\n" : "08044295 \n";
+        const transcript t = converse(input);
+        std::string expected(prompt);
+        for (std::size_t i = 0; i < words; ++i)
+            expected.append(i % 2 == 0 ? "ISBN=0306406152" : "ISBN=08044295-48X")
+                .append("\n\n")
+                .append(prompt);
+        const auto difference = std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
+        ASSERT_TRUE(t.output == expected)
+            << "shift " << shift << ", first difference at byte " << difference;
+    }
+}
+
+TEST(dialogue, writes_pending_output_before_every_read)
+{
+    memory_sink sink;
+    memory_source source("030640615\n080442957\n", 10, &sink.text);
+    folvane::run_dialogue(source, sink);
+    const std::vector<std::string> expected = {
+        std::string(prompt),
+        dialogue_text({"ISBN=0306406152"}),
+        dialogue_text({"ISBN=0306406152", "ISBN=080442957X"}),
+    };
+    EXPECT_EQ(source.output_at_reads, expected);
+}
+
+TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
+{
+    std::string input;
+    for (int i = 0; i < 100000; ++i)
+        input += "030640615\n";
+    memory_source source(input, std::string::npos, nullptr);
+    memory_sink sink;
+    folvane::run_dialogue(source, sink);
+    EXPECT_EQ(sink.text.size(), prompt.size() + 100000 * (prompt.size() + 17));
+    EXPECT_LT(sink.writes, 100u);
+}
+
+TEST(dialogue, reports_a_failed_read_after_writing_what_is_pending)
+{
+    memory_source source("030640615\n", std::string::npos, nullptr);
+    source.error_at_end = EISDIR;
+    memory_sink sink;
+    const auto outcome = folvane::run_dialogue(source, sink);
+    EXPECT_EQ(outcome.end, dialogue_end::read_failed);
+    EXPECT_EQ(outcome.error, EISDIR);
+    EXPECT_EQ(sink.text, dialogue_text({"ISBN=0306406152"}));
+}
+
+// Output fails at the first write, or at the first one after the prompt;
+// either way nothing is written or read after it.
+TEST(dialogue, stops_at_the_first_failed_write)
+{
+    std::string input;
+    for (int i = 0; i < 100000; ++i)
+        input += "030640615\n";
+    for (std::size_t capacity : {std::size_t{0}, prompt.size()}) {
+        memory_sink sink;
+        memory_source source(input, std::string::npos, &sink.text);
+        sink.capacity = capacity;
+        const auto outcome = folvane::run_dialogue(source, sink);
+        EXPECT_EQ(outcome.end, dialogue_end::write_failed) << capacity;
+        EXPECT_EQ(outcome.error, ENOSPC) << capacity;
+        EXPECT_EQ(sink.writes, capacity == 0 ? 1u : 2u) << capacity;
+        EXPECT_EQ(source.output_at_reads.size(), capacity == 0 ? 0u : 1u) << capacity;
+    }
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "isbn10.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace
+{
+
+using folvane::check_character;
+using folvane::digit_value;
+using folvane::isbn10_body;
+using folvane::isbn10_check_value;
+
+TEST(digit_value, reads_the_code_as_a_signed_byte_less_the_code_of_zero)
+{
+    struct row {
+        unsigned char code;
+        int value;
+    };
+    const std::array<row, 14> rows = {{
+        {'0', 0},
+        {'9', 9},
+        {':', 10},
+        {'A', 17},
+        {'X', 40},
+        {'a', 49},
+        {'z', 74},
+        {'!', -15},
+        {'-', -3},
+        {'/', -1},
+        {0, -48},
+        {127, 79},
+        {128, -176},
+        {233, -71},
+    }};
+    for (const row &r : rows)
+        EXPECT_EQ(digit_value(static_cast<char>(r.code)), r.value) << "code " << int{r.code};
+    EXPECT_EQ(digit_value(static_cast<char>(255)), -49);
+}
+
+struct check_case {
+    std::string body;
+    int check_value;
+    std::string_view check_character;
+};
+
+// Digit bodies, bodies with letters and punctuation, and negative weighted
+// sums, where the truncating remainder differs from a floored one (-162 gives
+// 19, not 8; -54 gives 21, not 10).
+const check_case check_cases[] = {
+    {"030640615", 2, "2"},
+    {"080442957", 10, "X"},
+    {"000000000", 11, "0"},
+    {"111111111", 1, "1"},
+    {"123456789", 10, "X"},
+    {"999999999", 9, "9"},
+    {"978030640", 4, "4"},
+    {"12345678a", 7, "7"},
+    {"03064061X", 9, "9"},
+    {"abcdefghi", 3, "3"},
+    {":::::::::", 10, "X"},
+    {"---------", 19, "19"},
+    {"/////////", 21, "21"},
+    {std::string(9, '\xE9'), 17, "17"},
+    {std::string(9, '\x80'), 11, "0"},
+    {std::string(9, '\x7F'), 2, "2"},
+};
+
+TEST(isbn10_check_value, follows_the_rule_for_any_nine_bytes)
+{
+    for (const check_case &c : check_cases) {
+        const int value = isbn10_check_value(isbn10_body(c.body.data(), 9));
+        EXPECT_EQ(value, c.check_value) << c.body;
+        EXPECT_EQ(check_character(value), c.check_character) << c.body;
+    }
+}
+
+TEST(isbn10_check_value, is_a_compile_time_computation)
+{
+    constexpr char body[] = "030640615";
+    static_assert(isbn10_check_value(isbn10_body(body, 9)) == 2);
+}
+
+TEST(check_character, covers_every_check_value)
+{
+    EXPECT_EQ(check_character(1), "1");
+    EXPECT_EQ(check_character(9), "9");
+    EXPECT_EQ(check_character(10), "X");
+    EXPECT_EQ(check_character(11), "0");
+    for (int value = 12; value <= 21; ++value)
+        EXPECT_EQ(check_character(value), std::to_string(value));
+}
+
+} // namespace
