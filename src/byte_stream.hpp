@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <span>
 
-namespace folvane
-{
+namespace folvane {
 
 // error is an errno value, 0 on success.  A successful read of no bytes is
 // the end of input.
@@ -15,8 +14,7 @@ struct io_result {
     int error = 0;
 };
 
-class byte_source
-{
+class byte_source {
   public:
     // Reads at least one byte into buffer unless the input has ended or the
     // read failed.
@@ -26,8 +24,7 @@ class byte_source
     ~byte_source() = default;
 };
 
-class byte_sink
-{
+class byte_sink {
   public:
     // Writes all of bytes, or fails: returns 0 or an errno value.
     virtual int write_all(std::span<const char> bytes) = 0;

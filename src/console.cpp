@@ -2,8 +2,7 @@
 
 #include <cerrno>
 
-namespace folvane
-{
+namespace folvane {
 
 io_result fd_source::read(std::span<char> buffer)
 {

@@ -9,8 +9,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace folvane
-{
+namespace folvane {
 
 struct system_calls {
     ssize_t (*read)(int fd, void *buffer, std::size_t size);
@@ -20,8 +19,7 @@ struct system_calls {
 inline constexpr system_calls posix_system_calls = {::read, ::write};
 
 // Reads, retrying reads that a signal interrupted.
-class fd_source final : public byte_source
-{
+class fd_source final : public byte_source {
   public:
     explicit fd_source(int fd, const system_calls &calls = posix_system_calls)
         : fd_(fd), calls_(calls)
@@ -35,8 +33,7 @@ class fd_source final : public byte_source
 };
 
 // Writes every byte, retrying interrupted and short writes.
-class fd_sink final : public byte_sink
-{
+class fd_sink final : public byte_sink {
   public:
     explicit fd_sink(int fd, const system_calls &calls = posix_system_calls)
         : fd_(fd), calls_(calls)

@@ -9,10 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-namespace folvane
-{
-namespace
-{
+namespace folvane {
+namespace {
 
 constexpr std::string_view title_and_prompt = "Folvane\nEnter Upper Range: 978";
 constexpr std::string_view result_start = "ISBN=";
@@ -31,16 +29,23 @@ constexpr bool is_white_space(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-constexpr bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
-// Nine digits and the white space that ends them: the word almost every
-// input is made of, converted without copying it first.
-bool starts_with_digit_word(const char *p)
+// Nine digits and the white space behind them: the word that almost every
+// input is made of, converted without first being copied.  A byte is a digit
+// when its high nibble is 3 and adding 6 carries nothing out of its low
+// nibble; neither step can carry into the next byte.
+bool starts_with_digit_word(const char *p, const char *end)
 {
-    return std::all_of(p, p + isbn10_body_size, is_digit) && is_white_space(p[isbn10_body_size]);
+    if (end - p <= static_cast<std::ptrdiff_t>(isbn10_body_size))
+        return false;
+    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t threes = 0x3030303030303030;
+    constexpr std::uint64_t sixes = 0x0606060606060606;
+    std::uint64_t first_eight;
+    std::memcpy(&first_eight, p, sizeof first_eight);
+    return (first_eight & high_nibbles) == threes &&
+           ((first_eight + sixes) & high_nibbles) == threes && p[8] >= '0' && p[8] <= '9' &&
+           is_white_space(p[9]);
 }
 
 // All that the dialogue needs of a word, however long: its first nine bytes,
@@ -51,12 +56,10 @@ struct entry_word {
 
     void add(const char *first, const char *last)
     {
-        if (length < body.size()) {
-            const auto room = body.size() - length;
-            const auto count = std::min(room, static_cast<std::size_t>(last - first));
-            std::memcpy(body.data() + length, first, count);
-        }
-        length += static_cast<std::uint64_t>(last - first);
+        const auto count = static_cast<std::size_t>(last - first);
+        if (length < body.size())
+            std::memcpy(body.data() + length, first, std::min(count, body.size() - length));
+        length += count;
     }
 
     bool is_exit_word() const
@@ -74,6 +77,7 @@ char *put(char *out, std::string_view text)
     return out + text.size();
 }
 
+// The result line for any body, then the next title line and prompt.
 char *put_result(char *out, isbn10_body body)
 {
     out = put(out, result_start);
@@ -84,8 +88,25 @@ char *put_result(char *out, isbn10_body body)
     return put(out, title_and_prompt);
 }
 
-class dialogue
+// The same for nine digits, which stand in it as they are, followed by a
+// check character of one byte.
+char *put_digit_result(char *out, isbn10_body digits)
 {
+    constexpr std::size_t digits_at = result_start.size();
+    constexpr std::size_t check_at = digits_at + isbn10_body_size;
+    static constexpr auto layout = [] {
+        std::array<char, check_at + 1 + result_end.size() + title_and_prompt.size()> text{};
+        char *rest = std::ranges::copy(result_start, text.begin()).out + isbn10_body_size + 1;
+        std::ranges::copy(title_and_prompt, std::ranges::copy(result_end, rest).out);
+        return text;
+    }();
+    std::memcpy(out, layout.data(), layout.size());
+    std::memcpy(out + digits_at, digits.data(), digits.size());
+    out[check_at] = check_character(isbn10_check_value(digits)).front();
+    return out + layout.size();
+}
+
+class dialogue {
   public:
     dialogue(byte_source &input, byte_sink &output) : input_(input), output_(output) {}
     dialogue_outcome run();
@@ -94,6 +115,7 @@ class dialogue
     enum class step { more_input, exit_word, end_of_input, write_failed };
 
     step take(const char *p, const char *end);
+    const char *take_digit_words(const char *p, const char *end);
     step end_of_input();
     step end_word();
     bool make_room();
@@ -105,15 +127,14 @@ class dialogue
     entry_word word_;
     bool in_word_ = false;
     int write_error_ = 0;
-    std::size_t pending_ = 0;
     std::array<char, input_buffer_size> input_buffer_;
     std::array<char, output_buffer_size> output_buffer_;
+    char *out_ = output_buffer_.data(); // the end of the pending output
 };
 
 dialogue_outcome dialogue::run()
 {
-    pending_ = static_cast<std::size_t>(put(output_buffer_.data(), title_and_prompt) -
-                                        output_buffer_.data());
+    out_ = put(out_, title_and_prompt);
     for (;;) {
         if (!flush())
             return finish(step::write_failed);
@@ -128,8 +149,9 @@ dialogue_outcome dialogue::run()
     }
 }
 
-// Words run on from one chunk into the next: a word that reaches the end of
-// the chunk stays in word_ until white space or the end of input ends it.
+// Words run on from one read into the next: a word that reaches the end of
+// the input read so far stays in word_ until white space or the end of input
+// ends it.
 dialogue::step dialogue::take(const char *p, const char *const end)
 {
     while (p != end) {
@@ -137,14 +159,10 @@ dialogue::step dialogue::take(const char *p, const char *const end)
             p = std::find_if_not(p, end, is_white_space);
             if (p == end)
                 break;
-            if (end - p > static_cast<std::ptrdiff_t>(isbn10_body_size) &&
-                starts_with_digit_word(p)) {
+            if (starts_with_digit_word(p, end)) {
                 if (!make_room())
                     return step::write_failed;
-                pending_ = static_cast<std::size_t>(
-                    put_result(output_buffer_.data() + pending_, isbn10_body(p, isbn10_body_size)) -
-                    output_buffer_.data());
-                p += isbn10_body_size + 1;
+                p = take_digit_words(p, end);
                 continue;
             }
             word_ = entry_word{};
@@ -163,6 +181,22 @@ dialogue::step dialogue::take(const char *p, const char *const end)
     return step::more_input;
 }
 
+// The run of nine-digit words from p on, each with one white-space byte
+// behind it, as far as the output buffer has room: the one loop that batch
+// input spends its time in.
+const char *dialogue::take_digit_words(const char *p, const char *const end)
+{
+    char *out = out_;
+    const char *const last_room =
+        output_buffer_.data() + output_buffer_.size() - longest_cycle_output;
+    do {
+        out = put_digit_result(out, isbn10_body(p, isbn10_body_size));
+        p += isbn10_body_size + 1;
+    } while (out <= last_room && starts_with_digit_word(p, end));
+    out_ = out;
+    return p;
+}
+
 dialogue::step dialogue::end_of_input()
 {
     if (!in_word_)
@@ -178,22 +212,24 @@ dialogue::step dialogue::end_word()
         return step::exit_word;
     if (!make_room())
         return step::write_failed;
-    pending_ = static_cast<std::size_t>(put_result(output_buffer_.data() + pending_, word_.body) -
-                                        output_buffer_.data());
+    out_ = put_result(out_, word_.body);
     return step::more_input;
 }
 
 bool dialogue::make_room()
 {
-    return output_buffer_.size() - pending_ >= longest_cycle_output || flush();
+    const auto room =
+        static_cast<std::size_t>(output_buffer_.data() + output_buffer_.size() - out_);
+    return room >= longest_cycle_output || flush();
 }
 
 bool dialogue::flush()
 {
-    if (pending_ == 0)
+    if (out_ == output_buffer_.data())
         return true;
-    write_error_ = output_.write_all({output_buffer_.data(), pending_});
-    pending_ = 0;
+    write_error_ = output_.write_all(
+        {output_buffer_.data(), static_cast<std::size_t>(out_ - output_buffer_.data())});
+    out_ = output_buffer_.data();
     return write_error_ == 0;
 }
 

@@ -6,8 +6,7 @@
 
 #include <cstddef>
 
-namespace folvane
-{
+namespace folvane {
 
 // Bytes asked of the source in one read.  A larger buffer gained nothing
 // measurable on nine-digit words read from a file or a pipe.

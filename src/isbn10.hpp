@@ -8,8 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace folvane
-{
+namespace folvane {
 
 inline constexpr std::size_t isbn10_body_size = 9;
 
@@ -36,15 +35,16 @@ constexpr int isbn10_check_value(isbn10_body body)
     return 11 - weighted_sum % 11;
 }
 
-// The text written for a check value from 1 to 21: X for 10, the digit 0 for
-// 11, and the value in decimal otherwise.
+// The text written for each check value from 1 to 21: X for 10, the digit 0
+// for 11, and the value in decimal otherwise.
+inline constexpr std::array<std::string_view, 22> check_characters = {
+    "",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "X",
+    "0", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
+};
+
 constexpr std::string_view check_character(int check_value)
 {
-    constexpr std::array<std::string_view, 22> characters = {
-        "",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "X",
-        "0", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
-    };
-    return characters[static_cast<std::size_t>(check_value)];
+    return check_characters[static_cast<std::size_t>(check_value)];
 }
 
 } // namespace folvane

@@ -10,8 +10,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace
-{
+namespace {
 
 // One line on standard error, the only text that ever goes there, written
 // with a single call so that it cannot be torn.

@@ -8,8 +8,7 @@
 #include <deque>
 #include <string>
 
-namespace
-{
+namespace {
 
 // The system as the console sees it, one scripted step per call: a count
 // moves at most that many bytes, a negative value fails with that errno.

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using folvane::byte_sink;
 using folvane::byte_source;
@@ -23,8 +22,7 @@ constexpr std::string_view prompt = "Folvane\nEnter Upper Range: 978";
 
 // Hands out its text at most chunk_size bytes a read, then ends the input or,
 // with an error set, fails.  It notes what the sink held at every read.
-class memory_source final : public byte_source
-{
+class memory_source final : public byte_source {
   public:
     memory_source(std::string_view text, std::size_t chunk_size, const std::string *seen_output)
         : rest_(text), chunk_size_(chunk_size), seen_output_(seen_output)
@@ -54,8 +52,7 @@ class memory_source final : public byte_source
 
 // Keeps what it is given until it holds capacity bytes; a write beyond that
 // fails with ENOSPC, as a full disk does.
-class memory_sink final : public byte_sink
-{
+class memory_sink final : public byte_sink {
   public:
     int write_all(std::span<const char> bytes) override
     {

@@ -5,8 +5,7 @@
 #include <array>
 #include <string>
 
-namespace
-{
+namespace {
 
 using folvane::check_character;
 using folvane::digit_value;
