@@ -1,6 +1,7 @@
 // The dialogue in memory, without system calls: words and bytes per second.
 
 #include "dialogue.hpp"
+#include "support/memory_streams.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -10,22 +11,6 @@
 #include <string>
 
 namespace {
-
-class memory_source final : public folvane::byte_source {
-  public:
-    explicit memory_source(std::string_view text) : rest_(text) {}
-
-    folvane::io_result read(std::span<char> buffer) override
-    {
-        const std::size_t count = std::min(buffer.size(), rest_.size());
-        std::memcpy(buffer.data(), rest_.data(), count);
-        rest_.remove_prefix(count);
-        return {count, 0};
-    }
-
-  private:
-    std::string_view rest_;
-};
 
 class discarding_sink final : public folvane::byte_sink {
   public:
@@ -71,7 +56,7 @@ std::string mixed_words()
 void run(benchmark::State &state, const std::string &input)
 {
     for (auto _ : state) {
-        memory_source source(input);
+        folvane::testing::memory_source source(input);
         discarding_sink sink;
         benchmark::DoNotOptimize(folvane::run_dialogue(source, sink));
     }

@@ -1,4 +1,5 @@
 #include "dialogue.hpp"
+#include "support/memory_streams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,61 +13,12 @@
 
 namespace {
 
-using folvane::byte_sink;
-using folvane::byte_source;
 using folvane::dialogue_end;
-using folvane::io_result;
+using folvane::testing::memory_sink;
+using folvane::testing::memory_source;
 using namespace std::string_literals;
 
 constexpr std::string_view prompt = "Folvane\nEnter Upper Range: 978";
-
-// Hands out its text at most chunk_size bytes a read, then ends the input or,
-// with an error set, fails.  It notes what the sink held at every read.
-class memory_source final : public byte_source {
-  public:
-    memory_source(std::string_view text, std::size_t chunk_size, const std::string *seen_output)
-        : rest_(text), chunk_size_(chunk_size), seen_output_(seen_output)
-    {
-    }
-
-    io_result read(std::span<char> buffer) override
-    {
-        if (seen_output_ != nullptr)
-            output_at_reads.push_back(*seen_output_);
-        if (rest_.empty())
-            return {0, error_at_end};
-        const std::size_t count = std::min({chunk_size_, buffer.size(), rest_.size()});
-        std::memcpy(buffer.data(), rest_.data(), count);
-        rest_.remove_prefix(count);
-        return {count, 0};
-    }
-
-    int error_at_end = 0;
-    std::vector<std::string> output_at_reads;
-
-  private:
-    std::string_view rest_;
-    std::size_t chunk_size_;
-    const std::string *seen_output_;
-};
-
-// Keeps what it is given until it holds capacity bytes; a write beyond that
-// fails with ENOSPC, as a full disk does.
-class memory_sink final : public byte_sink {
-  public:
-    int write_all(std::span<const char> bytes) override
-    {
-        ++writes;
-        if (text.size() + bytes.size() > capacity)
-            return ENOSPC;
-        text.append(bytes.data(), bytes.size());
-        return 0;
-    }
-
-    std::string text;
-    std::size_t capacity = std::string::npos;
-    std::size_t writes = 0;
-};
 
 struct transcript {
     std::string output;
@@ -76,7 +28,7 @@ struct transcript {
 
 transcript converse(std::string_view input, std::size_t chunk_size = std::string::npos)
 {
-    memory_source source(input, chunk_size, nullptr);
+    memory_source source(input, chunk_size);
     memory_sink sink;
     const auto outcome = folvane::run_dialogue(source, sink);
     return {sink.text, outcome.end, outcome.error};
@@ -209,7 +161,7 @@ TEST(dialogue, writes_pending_output_before_every_read)
         dialogue_text({"ISBN=0306406152"}),
         dialogue_text({"ISBN=0306406152", "ISBN=080442957X"}),
     };
-    EXPECT_EQ(source.output_at_reads, expected);
+    EXPECT_EQ(source.watched_at_reads, expected);
 }
 
 TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
@@ -217,7 +169,7 @@ TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
     std::string input;
     for (int i = 0; i < 100000; ++i)
         input += "030640615\n";
-    memory_source source(input, std::string::npos, nullptr);
+    memory_source source(input);
     memory_sink sink;
     folvane::run_dialogue(source, sink);
     EXPECT_EQ(sink.text.size(), prompt.size() + 100000 * (prompt.size() + 17));
@@ -226,7 +178,7 @@ TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
 
 TEST(dialogue, reports_a_failed_read_after_writing_what_is_pending)
 {
-    memory_source source("030640615\n", std::string::npos, nullptr);
+    memory_source source("030640615\n");
     source.error_at_end = EISDIR;
     memory_sink sink;
     const auto outcome = folvane::run_dialogue(source, sink);
@@ -250,7 +202,7 @@ TEST(dialogue, stops_at_the_first_failed_write)
         EXPECT_EQ(outcome.end, dialogue_end::write_failed) << capacity;
         EXPECT_EQ(outcome.error, ENOSPC) << capacity;
         EXPECT_EQ(sink.writes, capacity == 0 ? 1u : 2u) << capacity;
-        EXPECT_EQ(source.output_at_reads.size(), capacity == 0 ? 0u : 1u) << capacity;
+        EXPECT_EQ(source.watched_at_reads.size(), capacity == 0 ? 0u : 1u) << capacity;
     }
 }
 
