@@ -35,16 +35,15 @@ constexpr int isbn10_check_value(isbn10_body body)
     return 11 - weighted_sum % 11;
 }
 
-// The text written for each check value from 1 to 21: X for 10, the digit 0
-// for 11, and the value in decimal otherwise.
-inline constexpr std::array<std::string_view, 22> check_characters = {
-    "",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "X",
-    "0", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
-};
-
+// The text written for a check value from 1 to 21: X for 10, the digit 0 for
+// 11, and the value in decimal otherwise.
 constexpr std::string_view check_character(int check_value)
 {
-    return check_characters[static_cast<std::size_t>(check_value)];
+    // Two bytes for every value from 0 on, the one-byte texts padded, so that
+    // finding a text takes no load but its own.
+    constexpr std::string_view texts = "  1 2 3 4 5 6 7 8 9 X 0 12131415161718192021";
+    const auto value = static_cast<std::size_t>(check_value);
+    return {texts.data() + 2 * value, value >= 12 ? 2u : 1u};
 }
 
 } // namespace folvane
