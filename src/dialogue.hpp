@@ -8,12 +8,15 @@
 
 namespace folvane {
 
-// Bytes asked of the source in one read.  A larger buffer gained nothing
-// measurable on nine-digit words read from a file or a pipe.
+// Bytes asked of the source in one read.  On ten million nine-digit words
+// from a file, 128 and 256 KiB gained nothing measurable over 64 KiB.
 inline constexpr std::size_t input_buffer_size = 64 * 1024;
 
-// Output collected before it is written, unless a read comes first.
-inline constexpr std::size_t output_buffer_size = 128 * 1024;
+// Output collected before it is written, unless a read comes first.  64 KiB
+// is a Linux pipe's capacity: through a pipe to cat, ten million words took
+// 0.21 s with it, 0.30 s with 128 KiB and 0.35 s with 256 KiB, where a write
+// blocks halfway; 16 KiB cost 15% more CPU time in system calls.
+inline constexpr std::size_t output_buffer_size = 64 * 1024;
 
 enum class dialogue_end { exit_word, end_of_input, read_failed, write_failed };
 
