@@ -102,7 +102,7 @@ char *put_digit_result(char *out, isbn10_body digits)
     }();
     std::memcpy(out, layout.data(), layout.size());
     std::memcpy(out + digits_at, digits.data(), digits.size());
-    out[check_at] = check_character(isbn10_check_value(digits)).front();
+    out[check_at] = check_character(isbn10_digit_check_value(digits)).front();
     return out + layout.size();
 }
 

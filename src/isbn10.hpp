@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -32,6 +33,24 @@ constexpr int isbn10_check_value(isbn10_body body)
     int weight = 10;
     for (char character : body)
         weighted_sum += digit_value(character) * weight--;
+    return 11 - weighted_sum % 11;
+}
+
+// The same value for a body of nine decimal digits, and nothing else, with
+// eight of them weighted at once: each multiplication sums four products in
+// the top 16 bits of a 64-bit word, which no lower lane can carry into, since
+// none exceeds 9 * (10 + 8 + 6 + 4).
+constexpr int isbn10_digit_check_value(isbn10_body digits)
+{
+    std::uint64_t bytes = 0;
+    for (std::size_t p = 0; p < 8; ++p)
+        bytes |= std::uint64_t{static_cast<unsigned char>(digits[p])} << (8 * p);
+    const std::uint64_t values = bytes - 0x3030303030303030; // no digit borrows
+    const std::uint64_t even = values & 0x00FF00FF00FF00FF;  // positions 0, 2, 4, 6
+    const std::uint64_t odd = (values >> 8) & 0x00FF00FF00FF00FF;
+    // The weights of positions 0, 2, 4, 6 (1, 3, 5, 7) from the top lane down.
+    const std::uint64_t weighted = even * 0x000A000800060004 + odd * 0x0009000700050003;
+    const int weighted_sum = static_cast<int>(weighted >> 48) + digit_value(digits[8]) * 2;
     return 11 - weighted_sum % 11;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,30 @@ TEST(isbn10_check_value, is_a_compile_time_computation)
 {
     constexpr char body[] = "030640615";
     static_assert(isbn10_check_value(isbn10_body(body, 9)) == 2);
+}
+
+// Every digit at every position fixes each weight; random bodies and the
+// largest sum check the lanes together.
+TEST(isbn10_digit_check_value, agrees_with_the_rule_on_every_digit_body_tried)
+{
+    std::vector<std::string> bodies = {"999999999", "000000000", "030640615"};
+    for (std::size_t position = 0; position < 9; ++position)
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            bodies.emplace_back(9, '0');
+            bodies.back()[position] = digit;
+        }
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> any_digit('0', '9');
+    for (int i = 0; i < 100000; ++i) {
+        std::string body;
+        for (int p = 0; p < 9; ++p)
+            body += static_cast<char>(any_digit(random));
+        bodies.push_back(body);
+    }
+    for (const std::string &body : bodies)
+        ASSERT_EQ(folvane::isbn10_digit_check_value(isbn10_body(body.data(), 9)),
+                  isbn10_check_value(isbn10_body(body.data(), 9)))
+            << body;
 }
 
 TEST(check_character, covers_every_check_value)
