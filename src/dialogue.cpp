@@ -96,7 +96,7 @@ char *put_digit_result(char *out, isbn10_body digits)
     constexpr std::size_t check_at = digits_at + isbn10_body_size;
     static constexpr auto layout = [] {
         std::array<char, check_at + 1 + result_end.size() + title_and_prompt.size()> text{};
-        char *rest = std::ranges::copy(result_start, text.begin()).out + isbn10_body_size + 1;
+        char *rest = std::ranges::copy(result_start, text.data()).out + isbn10_body_size + 1;
         std::ranges::copy(title_and_prompt, std::ranges::copy(result_end, rest).out);
         return text;
     }();
