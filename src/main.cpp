@@ -12,8 +12,8 @@
 
 namespace {
 
-// One line on standard error, the only text that ever goes there, written
-// with a single call so that it cannot be torn.
+// One line on standard error, the only text that ever goes there, put
+// together first so that it goes out in one write.
 void report(std::string_view failure, int error)
 {
     std::array<char, 256> line{};
