@@ -118,6 +118,7 @@ class dialogue {
     const char *take_digit_words(const char *p, const char *end);
     step end_of_input();
     step end_word();
+    const char *last_room() const;
     bool make_room();
     bool flush();
     dialogue_outcome finish(step last);
@@ -187,12 +188,11 @@ dialogue::step dialogue::take(const char *p, const char *const end)
 const char *dialogue::take_digit_words(const char *p, const char *const end)
 {
     char *out = out_;
-    const char *const last_room =
-        output_buffer_.data() + output_buffer_.size() - longest_cycle_output;
+    const char *const room_ends = last_room();
     do {
         out = put_digit_result(out, isbn10_body(p, isbn10_body_size));
         p += isbn10_body_size + 1;
-    } while (out <= last_room && starts_with_digit_word(p, end));
+    } while (out <= room_ends && starts_with_digit_word(p, end));
     out_ = out;
     return p;
 }
@@ -216,11 +216,16 @@ dialogue::step dialogue::end_word()
     return step::more_input;
 }
 
+// The furthest that pending output may reach with room left behind it for
+// the longest output of a cycle.
+const char *dialogue::last_room() const
+{
+    return output_buffer_.data() + output_buffer_.size() - longest_cycle_output;
+}
+
 bool dialogue::make_room()
 {
-    const auto room =
-        static_cast<std::size_t>(output_buffer_.data() + output_buffer_.size() - out_);
-    return room >= longest_cycle_output || flush();
+    return out_ <= last_room() || flush();
 }
 
 bool dialogue::flush()

@@ -3,7 +3,6 @@
 // takes part with its own digit value.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
