@@ -1,0 +1,32 @@
+# Warnings, hardening and sanitizers for every target of this project, and
+# for nothing else: folvane_options is linked by each of them.
+add_library(folvane_options INTERFACE)
+target_compile_options(folvane_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+    -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    $<$<BOOL:${FOLVANE_WERROR}>:-Werror>)
+
+# The hardening that Debian's packages are built with (dpkg-buildflags with
+# hardening=+all).  On ten million words it cost nothing measurable.  Fortify
+# needs optimisation, and the sanitizers check memory better without it.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+target_compile_options(folvane_options INTERFACE -fstack-protector-strong)
+if(NOT FOLVANE_SANITIZE)
+    target_compile_options(folvane_options INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+endif()
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    target_link_options(folvane_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+
+if(FOLVANE_SANITIZE)
+    target_compile_options(folvane_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(folvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(FOLVANE_FUZZ)
+    # Coverage for libFuzzer in every object of the project, not only the target's.
+    target_compile_options(folvane_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

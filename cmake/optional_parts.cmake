@@ -1,0 +1,55 @@
+# The tests and the benchmarks need more than a compiler.  Each is ON, OFF or
+# AUTO.  ON builds it by default and stops the configure step when something
+# it needs is missing, so that CI can never pass by building no tests.  AUTO
+# configures whatever can be built and leaves it out of the default build,
+# which is then the program alone: a newcomer's first build takes seconds.
+
+foreach(part TESTS BENCH)
+    set(FOLVANE_BUILD_${part} AUTO CACHE STRING "Build the ${part}: AUTO, ON or OFF")
+    set_property(CACHE FOLVANE_BUILD_${part} PROPERTY STRINGS AUTO ON OFF)
+    if(FOLVANE_BUILD_${part} STREQUAL "AUTO")
+        set(folvane_${part} AUTO)
+    elseif(FOLVANE_BUILD_${part})
+        set(folvane_${part} ON)
+    else()
+        set(folvane_${part} OFF)
+    endif()
+endforeach()
+
+# Sets out to the find_package mode for a part: REQUIRED when it is ON.
+function(folvane_find_mode part out)
+    if(folvane_${part} STREQUAL "ON")
+        set(${out} REQUIRED PARENT_SCOPE)
+    else()
+        set(${out} QUIET PARENT_SCOPE)
+    endif()
+endfunction()
+
+# In AUTO, keeps the calling directory's targets out of the default build.
+function(folvane_build_on_request part)
+    if(folvane_${part} STREQUAL "AUTO")
+        set_property(DIRECTORY PROPERTY EXCLUDE_FROM_ALL ON)
+    endif()
+endfunction()
+
+# Notes a piece left out for want of what it needs; the notes go out in one
+# status line at the end of the configure step.
+function(folvane_left_out piece reason)
+    set_property(GLOBAL APPEND PROPERTY folvane_left_out "${piece} (${reason})")
+endfunction()
+
+function(folvane_report_parts)
+    get_property(left_out GLOBAL PROPERTY folvane_left_out)
+    if(left_out)
+        list(JOIN left_out ", " left_out)
+        message(STATUS "folvane: left out ${left_out}")
+    endif()
+    set(parts TESTS BENCH)
+    set(names tests benchmarks)
+    foreach(part name IN ZIP_LISTS parts names)
+        if(folvane_${part} STREQUAL "AUTO")
+            message(STATUS "folvane: the ${name} are built on request only; "
+                           "-DFOLVANE_BUILD_${part}=ON builds them by default")
+        endif()
+    endforeach()
+endfunction()

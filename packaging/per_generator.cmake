@@ -1,0 +1,15 @@
+# Read by cpack once for each generator: the program and its manual page go
+# into every package, and each adds its distribution's form of the license.
+set(components program)
+if(CPACK_GENERATOR STREQUAL "DEB")
+    list(APPEND components debian)
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+    list(APPEND components rpm)
+endif()
+
+list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build_dir)
+list(GET CPACK_INSTALL_CMAKE_PROJECTS 1 project_name)
+set(CPACK_INSTALL_CMAKE_PROJECTS)
+foreach(component IN LISTS components)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${build_dir} ${project_name} ${component} /)
+endforeach()
