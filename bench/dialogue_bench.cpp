@@ -58,7 +58,8 @@ void run(benchmark::State &state, const std::string &input)
     for (auto _ : state) {
         folvane::testing::memory_source source(input);
         discarding_sink sink;
-        benchmark::DoNotOptimize(folvane::run_dialogue(source, sink));
+        benchmark::DoNotOptimize(
+            folvane::run_dialogue(source, sink, folvane::testing::shared_buffers()));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -26,8 +27,8 @@ bool is_white_space(char c)
 
 bool is_exit_word(const std::string &word)
 {
-    return word == "exit" || word == "EXIT" || word == "quit" || word == "QUIT" ||
-           word == "end" || word == "END";
+    return word == "exit" || word == "EXIT" || word == "quit" || word == "QUIT" || word == "end" ||
+           word == "END";
 }
 
 void append_result(std::string &output, std::string word)
@@ -72,27 +73,40 @@ void expect(bool holds)
         std::abort();
 }
 
+// Line ends as the output's own: the reference writes line feeds.
+reference_run with_line_ends(reference_run run, std::string_view newline)
+{
+    std::string converted;
+    for (char c : run.output)
+        c == '\n' ? converted.append(newline) : converted.append(1, c);
+    run.output = std::move(converted);
+    return run;
+}
+
 } // namespace
 
 // The first byte, part of the input like any other, also picks the size of
-// the reads and where the output fails.
+// the reads, where the output fails and whether its lines end in CR LF.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
-    const reference_run expected = reference(input);
     const unsigned choice = size == 0 ? 0u : data[0];
+    const std::string_view newline = choice % 2 == 0 ? "\n" : "\r\n";
+    const reference_run expected = with_line_ends(reference(input), newline);
 
     for (std::size_t chunk_size : {std::string::npos, std::size_t{1} + choice % 13}) {
         folvane::testing::memory_source source(input, chunk_size);
-        folvane::testing::memory_sink sink;
-        const folvane::dialogue_outcome outcome = folvane::run_dialogue(source, sink);
+        folvane::testing::memory_sink sink(newline);
+        const folvane::dialogue_outcome outcome =
+            folvane::run_dialogue(source, sink, folvane::testing::shared_buffers());
         expect(outcome.end == expected.end && sink.text == expected.output);
     }
 
     folvane::testing::memory_source source(input, std::size_t{1} + choice % 7);
-    folvane::testing::memory_sink sink;
+    folvane::testing::memory_sink sink(newline);
     sink.capacity = expected.output.size() * choice / 256;
-    const folvane::dialogue_outcome outcome = folvane::run_dialogue(source, sink);
+    const folvane::dialogue_outcome outcome =
+        folvane::run_dialogue(source, sink, folvane::testing::shared_buffers());
     expect(outcome.end == folvane::dialogue_end::write_failed && outcome.error == ENOSPC &&
            expected.output.starts_with(sink.text));
     return 0;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace folvane {
 
@@ -28,6 +29,10 @@ class byte_sink {
   public:
     // Writes all of bytes, or fails: returns 0 or an errno value.
     virtual int write_all(std::span<const char> bytes) = 0;
+
+    // How lines end in the text that goes here: a line feed, or a carriage
+    // return and a line feed where the platform's text files end lines so.
+    virtual std::string_view line_end() const { return "\n"; }
 
   protected:
     ~byte_sink() = default;

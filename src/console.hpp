@@ -1,49 +1,75 @@
 // The console: the dialogue's source and sink over file descriptors.  This is
 // the only code that makes system calls, and it makes them through
-// system_calls so that tests can interrupt them or make them fail.
+// system_calls so that tests can interrupt them or make them fail.  Each
+// platform has its own form of the calls and of its text conventions
+// (console_posix.cpp, console_windows.cpp); nothing above this layer knows
+// which platform it runs on.
 #pragma once
 
 #include "byte_stream.hpp"
 
 #include <cstddef>
-#include <sys/types.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace folvane {
 
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
+// A count of bytes moved, or -1 with errno set.
+using io_count = std::ptrdiff_t;
+
 struct system_calls {
-    ssize_t (*read)(int fd, void *buffer, std::size_t size);
-    ssize_t (*write)(int fd, const void *buffer, std::size_t size);
+    io_count (*read)(int fd, void *buffer, std::size_t size);
+    io_count (*write)(int fd, const void *buffer, std::size_t size);
+    // Waits until fd can be read, or written, without blocking: 0, or -1
+    // with errno set.
+    int (*wait)(int fd, bool for_writing);
+    bool (*is_terminal)(int fd);
+    // Makes fd pass bytes as they are, with no conversion of line ends.
+    void (*set_binary)(int fd);
 };
 
-inline constexpr system_calls posix_system_calls = {::read, ::write};
+// How the platform's text streams end their lines and their input.
+struct text_conventions {
+    std::string_view line_end;
+    bool ctrl_z_ends_input; // byte 26 ends the input, as on DOS and Windows
+};
 
-// Reads, retrying reads that a signal interrupted.
+extern const system_calls platform_calls;
+extern const text_conventions platform_text;
+
+// Reads, retrying reads that a signal interrupted and waiting on a
+// descriptor left non-blocking; a byte 26 ends the input where the platform
+// says so.
 class fd_source final : public byte_source {
   public:
-    explicit fd_source(int fd, const system_calls &calls = posix_system_calls)
-        : fd_(fd), calls_(calls)
-    {
-    }
+    explicit fd_source(int fd, const system_calls &calls = platform_calls,
+                       const text_conventions &text = platform_text);
     io_result read(std::span<char> buffer) override;
 
   private:
     int fd_;
     const system_calls &calls_;
+    bool ctrl_z_ends_input_;
+    bool ended_ = false;
 };
 
-// Writes every byte, retrying interrupted and short writes.
+// Writes every byte, retrying interrupted and short writes and waiting on a
+// descriptor left non-blocking.
 class fd_sink final : public byte_sink {
   public:
-    explicit fd_sink(int fd, const system_calls &calls = posix_system_calls)
-        : fd_(fd), calls_(calls)
-    {
-    }
+    explicit fd_sink(int fd, const system_calls &calls = platform_calls,
+                     const text_conventions &text = platform_text);
     int write_all(std::span<const char> bytes) override;
+    std::string_view line_end() const override { return line_end_; }
+    bool is_terminal() const { return calls_.is_terminal(fd_); }
 
   private:
     int fd_;
     const system_calls &calls_;
+    std::string_view line_end_;
 };
 
 } // namespace folvane

@@ -12,18 +12,22 @@
 namespace folvane {
 namespace {
 
-constexpr std::string_view title_and_prompt = "Folvane\nEnter Upper Range: 978";
+constexpr std::string_view title = "Folvane";
+constexpr std::string_view prompt = "Enter Upper Range: 978";
 constexpr std::string_view result_start = "ISBN=";
-constexpr std::string_view result_end = "\n\n";
+constexpr std::size_t longest_line_end = 2; // CR LF
 
 // Compared in this order; case counts, and a word must match whole.
 constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
                                                         "QUIT", "end",  "END"};
 
+// The end of a result line, its empty line and the next title line and prompt.
+constexpr std::size_t longest_cycle_end = 3 * longest_line_end + title.size() + prompt.size();
+
 // A result line of nine values of up to four characters ("-176") and a
 // check character of up to two, then the next title line and prompt.
 constexpr std::size_t longest_cycle_output =
-    result_start.size() + isbn10_body_size * 4 + 2 + result_end.size() + title_and_prompt.size();
+    result_start.size() + isbn10_body_size * 4 + 2 + longest_cycle_end;
 
 constexpr bool is_white_space(char c)
 {
@@ -57,8 +61,10 @@ struct entry_word {
     void add(const char *first, const char *last)
     {
         const auto count = static_cast<std::size_t>(last - first);
-        if (length < body.size())
-            std::memcpy(body.data() + length, first, std::min(count, body.size() - length));
+        if (length < body.size()) {
+            const auto filled = static_cast<std::size_t>(length);
+            std::memcpy(body.data() + filled, first, std::min(count, body.size() - filled));
+        }
         length += count;
     }
 
@@ -66,7 +72,7 @@ struct entry_word {
     {
         if (length > body.size())
             return false;
-        const std::string_view word(body.data(), length);
+        const std::string_view word(body.data(), static_cast<std::size_t>(length));
         return std::ranges::find(exit_words, word) != exit_words.end();
     }
 };
@@ -77,38 +83,67 @@ char *put(char *out, std::string_view text)
     return out + text.size();
 }
 
+// The output of a nine-digit word, "ISBN=", the digits and a one-byte check
+// character, then the cycle's end in the output's line ends: laid out once,
+// so that a result is a copy and two stores.  The title line and prompt and
+// the cycle's end are read from the same text.
+class result_layout {
+  public:
+    static constexpr std::size_t digits_at = result_start.size();
+    static constexpr std::size_t check_at = digits_at + isbn10_body_size;
+    static constexpr std::size_t capacity = check_at + 1 + longest_cycle_end;
+
+    explicit result_layout(std::string_view line_end)
+    {
+        char *out = put(text_.data(), result_start) + isbn10_body_size + 1;
+        for (std::string_view part : {line_end, line_end, title, line_end, prompt})
+            out = put(out, part);
+        size_ = static_cast<std::size_t>(out - text_.data());
+        title_at_ = check_at + 1 + 2 * line_end.size();
+    }
+
+    // Writes a nine-digit result.  It copies the whole capacity, whatever the
+    // line end, so that the copy is of a fixed size.
+    char *put_digit_result(char *out, isbn10_body digits) const
+    {
+        std::memcpy(out, text_.data(), capacity);
+        std::memcpy(out + digits_at, digits.data(), digits.size());
+        out[check_at] = check_character(isbn10_digit_check_value(digits)).front();
+        return out + size_;
+    }
+
+    std::string_view cycle_end() const
+    {
+        return {text_.data() + check_at + 1, size_ - check_at - 1};
+    }
+    std::string_view title_and_prompt() const
+    {
+        return {text_.data() + title_at_, size_ - title_at_};
+    }
+
+  private:
+    std::array<char, capacity> text_{};
+    std::size_t size_;
+    std::size_t title_at_;
+};
+
 // The result line for any body, then the next title line and prompt.
-char *put_result(char *out, isbn10_body body)
+char *put_result(char *out, isbn10_body body, const result_layout &layout)
 {
     out = put(out, result_start);
     for (char c : body)
         out = std::to_chars(out, out + 4, digit_value(c)).ptr;
     out = put(out, check_character(isbn10_check_value(body)));
-    out = put(out, result_end);
-    return put(out, title_and_prompt);
-}
-
-// The same for nine digits, which stand in it as they are, followed by a
-// check character of one byte.
-char *put_digit_result(char *out, isbn10_body digits)
-{
-    constexpr std::size_t digits_at = result_start.size();
-    constexpr std::size_t check_at = digits_at + isbn10_body_size;
-    static constexpr auto layout = [] {
-        std::array<char, check_at + 1 + result_end.size() + title_and_prompt.size()> text{};
-        char *rest = std::ranges::copy(result_start, text.data()).out + isbn10_body_size + 1;
-        std::ranges::copy(title_and_prompt, std::ranges::copy(result_end, rest).out);
-        return text;
-    }();
-    std::memcpy(out, layout.data(), layout.size());
-    std::memcpy(out + digits_at, digits.data(), digits.size());
-    out[check_at] = check_character(isbn10_digit_check_value(digits)).front();
-    return out + layout.size();
+    return put(out, layout.cycle_end());
 }
 
 class dialogue {
   public:
-    dialogue(byte_source &input, byte_sink &output) : input_(input), output_(output) {}
+    dialogue(byte_source &input, byte_sink &output, dialogue_buffers &buffers)
+        : input_(input), output_(output), layout_(output.line_end()), input_buffer_(buffers.input),
+          output_buffer_(buffers.output)
+    {
+    }
     dialogue_outcome run();
 
   private:
@@ -125,17 +160,18 @@ class dialogue {
 
     byte_source &input_;
     byte_sink &output_;
+    const result_layout layout_;
     entry_word word_;
     bool in_word_ = false;
     int write_error_ = 0;
-    std::array<char, input_buffer_size> input_buffer_;
-    std::array<char, output_buffer_size> output_buffer_;
+    std::array<char, input_buffer_size> &input_buffer_;
+    std::array<char, output_buffer_size> &output_buffer_;
     char *out_ = output_buffer_.data(); // the end of the pending output
 };
 
 dialogue_outcome dialogue::run()
 {
-    out_ = put(out_, title_and_prompt);
+    out_ = put(out_, layout_.title_and_prompt());
     for (;;) {
         if (!flush())
             return finish(step::write_failed);
@@ -189,8 +225,10 @@ const char *dialogue::take_digit_words(const char *p, const char *const end)
 {
     char *out = out_;
     const char *const room_ends = last_room();
+    // A copy that no output can overwrite, which the loop need not reload.
+    const result_layout layout = layout_;
     do {
-        out = put_digit_result(out, isbn10_body(p, isbn10_body_size));
+        out = layout.put_digit_result(out, isbn10_body(p, isbn10_body_size));
         p += isbn10_body_size + 1;
     } while (out <= room_ends && starts_with_digit_word(p, end));
     out_ = out;
@@ -212,7 +250,7 @@ dialogue::step dialogue::end_word()
         return step::exit_word;
     if (!make_room())
         return step::write_failed;
-    out_ = put_result(out_, word_.body);
+    out_ = put_result(out_, word_.body, layout_);
     return step::more_input;
 }
 
@@ -247,9 +285,9 @@ dialogue_outcome dialogue::finish(step last)
 
 } // namespace
 
-dialogue_outcome run_dialogue(byte_source &input, byte_sink &output)
+dialogue_outcome run_dialogue(byte_source &input, byte_sink &output, dialogue_buffers &buffers)
 {
-    dialogue session(input, output);
+    dialogue session(input, output, buffers);
     return session.run();
 }
 

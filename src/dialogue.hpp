@@ -4,6 +4,7 @@
 
 #include "byte_stream.hpp"
 
+#include <array>
 #include <cstddef>
 
 namespace folvane {
@@ -25,9 +26,16 @@ struct dialogue_outcome {
     int error = 0; // the errno value of a failed read or write
 };
 
+// The dialogue's input and output buffers, 128 KiB in all: too much for a
+// small stack, so the caller keeps them where it likes.
+struct dialogue_buffers {
+    std::array<char, input_buffer_size> input;
+    std::array<char, output_buffer_size> output;
+};
+
 // Runs the whole dialogue.  Pending output is written out before every read,
 // so that the prompt is visible whenever the dialogue may wait for input, and
-// before it returns.
-dialogue_outcome run_dialogue(byte_source &input, byte_sink &output);
+// before it returns.  Line ends go out as the output's own.
+dialogue_outcome run_dialogue(byte_source &input, byte_sink &output, dialogue_buffers &buffers);
 
 } // namespace folvane

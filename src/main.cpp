@@ -12,39 +12,55 @@
 
 namespace {
 
-// One line on standard error, the only text that ever goes there, put
-// together first so that it goes out in one write.
-void report(std::string_view failure, int error)
-{
-    std::array<char, 256> line{};
-    std::size_t used = 0;
-    for (std::string_view part : {std::string_view("folvane: "), failure, std::string_view(": "),
-                                  std::string_view(std::strerror(error))}) {
-        const std::size_t count = std::min(part.size(), line.size() - 1 - used);
-        std::memcpy(line.data() + used, part.data(), count);
-        used += count;
-    }
-    line[used++] = '\n';
-    folvane::fd_sink(STDERR_FILENO).write_all({line.data(), used});
-}
+int report(std::string_view failure, int error);
 
 } // namespace
 
 int main()
 {
-    folvane::fd_source input(STDIN_FILENO);
-    folvane::fd_sink output(STDOUT_FILENO);
-    const folvane::dialogue_outcome outcome = folvane::run_dialogue(input, output);
+    // Off the stack, which may be as small as cat needs, and allocated by no one.
+    static folvane::dialogue_buffers buffers;
+    folvane::fd_source input(folvane::standard_input);
+    folvane::fd_sink output(folvane::standard_output);
+    const folvane::dialogue_outcome outcome = folvane::run_dialogue(input, output, buffers);
     switch (outcome.end) {
     case folvane::dialogue_end::read_failed:
-        report("cannot read standard input", outcome.error);
-        return 1;
+        return report("cannot read standard input", outcome.error);
     case folvane::dialogue_end::write_failed:
-        report("cannot write standard output", outcome.error);
-        return 1;
-    case folvane::dialogue_end::exit_word:
+        return report("cannot write standard output", outcome.error);
     case folvane::dialogue_end::end_of_input:
+        // At a terminal, end the prompt's line, so that the shell's prompt
+        // that follows starts a line of its own.
+        if (output.is_terminal()) {
+            if (const int error = output.write_all(output.line_end()); error != 0)
+                return report("cannot write standard output", error);
+        }
+        break;
+    case folvane::dialogue_end::exit_word:
         break;
     }
     return 0;
 }
+
+namespace {
+
+// One line on standard error, the only text that ever goes there, put
+// together first so that it goes out in one write.  Returns the exit status.
+int report(std::string_view failure, int error)
+{
+    folvane::fd_sink errors(folvane::standard_error);
+    const std::string_view line_end = errors.line_end();
+    std::array<char, 256> line{};
+    std::size_t used = 0;
+    for (std::string_view part : {std::string_view("folvane: "), failure, std::string_view(": "),
+                                  std::string_view(std::strerror(error))}) {
+        const std::size_t count = std::min(part.size(), line.size() - line_end.size() - used);
+        std::memcpy(line.data() + used, part.data(), count);
+        used += count;
+    }
+    std::memcpy(line.data() + used, line_end.data(), line_end.size());
+    errors.write_all({line.data(), used + line_end.size()});
+    return 1;
+}
+
+} // namespace

@@ -15,6 +15,7 @@ namespace {
 using folvane::dialogue_end;
 using folvane::testing::memory_sink;
 using folvane::testing::memory_source;
+using folvane::testing::shared_buffers;
 using namespace std::string_literals;
 
 constexpr std::string_view prompt = "Folvane\nEnter Upper Range: 978";
@@ -25,11 +26,12 @@ struct transcript {
     int error;
 };
 
-transcript converse(std::string_view input, std::size_t chunk_size = std::string::npos)
+transcript converse(std::string_view input, std::size_t chunk_size = std::string::npos,
+                    std::string_view newline = "\n")
 {
     memory_source source(input, chunk_size);
-    memory_sink sink;
-    const auto outcome = folvane::run_dialogue(source, sink);
+    memory_sink sink(newline);
+    const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
     return {sink.text, outcome.end, outcome.error};
 }
 
@@ -94,17 +96,29 @@ const dialogue_case dialogue_cases[] = {
      dialogue_end::end_of_input},
 };
 
+std::string with_line_ends(std::string_view text, std::string_view newline)
+{
+    std::string converted;
+    for (char c : text)
+        c == '\n' ? converted.append(newline) : converted.append(1, c);
+    return converted;
+}
+
 // Every case is run whole and split into reads of a few bytes, so that words
-// run across reads at every position.
-TEST(dialogue, writes_the_transcript_whatever_the_read_sizes)
+// run across reads at every position, and for output whose lines end in a
+// line feed or, as on Windows, in CR LF.
+TEST(dialogue, writes_the_transcript_whatever_the_read_sizes_and_line_ends)
 {
     for (const dialogue_case &c : dialogue_cases) {
-        for (std::size_t chunk_size : {std::string::npos, std::size_t{1}, std::size_t{2},
-                                       std::size_t{5}, std::size_t{9}, std::size_t{10}}) {
-            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk_size));
-            const transcript t = converse(c.input, chunk_size);
-            EXPECT_EQ(t.output, c.output);
-            EXPECT_EQ(t.end, c.end);
+        for (std::string_view newline : {"\n", "\r\n"}) {
+            for (std::size_t chunk_size : {std::string::npos, std::size_t{1}, std::size_t{2},
+                                           std::size_t{5}, std::size_t{9}, std::size_t{10}}) {
+                SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk_size) +
+                             (newline.size() == 2 ? ", CR LF" : ""));
+                const transcript t = converse(c.input, chunk_size, newline);
+                EXPECT_EQ(t.output, with_line_ends(c.output, newline));
+                EXPECT_EQ(t.end, c.end);
+            }
         }
     }
 }
@@ -154,7 +168,7 @@ TEST(dialogue, writes_pending_output_before_every_read)
 {
     memory_sink sink;
     memory_source source("030640615\n080442957\n", 10, &sink.text);
-    folvane::run_dialogue(source, sink);
+    folvane::run_dialogue(source, sink, shared_buffers());
     const std::vector<std::string> expected = {
         std::string(prompt),
         dialogue_text({"ISBN=0306406152"}),
@@ -170,7 +184,7 @@ TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
         input += "030640615\n";
     memory_source source(input);
     memory_sink sink;
-    folvane::run_dialogue(source, sink);
+    folvane::run_dialogue(source, sink, shared_buffers());
     EXPECT_EQ(sink.text.size(), prompt.size() + 100000 * (prompt.size() + 17));
     EXPECT_LT(sink.writes, 100u);
 }
@@ -180,7 +194,7 @@ TEST(dialogue, reports_a_failed_read_after_writing_what_is_pending)
     memory_source source("030640615\n");
     source.error_at_end = EISDIR;
     memory_sink sink;
-    const auto outcome = folvane::run_dialogue(source, sink);
+    const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
     EXPECT_EQ(outcome.end, dialogue_end::read_failed);
     EXPECT_EQ(outcome.error, EISDIR);
     EXPECT_EQ(sink.text, dialogue_text({"ISBN=0306406152"}));
@@ -197,7 +211,7 @@ TEST(dialogue, stops_at_the_first_failed_write)
         memory_sink sink;
         memory_source source(input, std::string::npos, &sink.text);
         sink.capacity = capacity;
-        const auto outcome = folvane::run_dialogue(source, sink);
+        const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
         EXPECT_EQ(outcome.end, dialogue_end::write_failed) << capacity;
         EXPECT_EQ(outcome.error, ENOSPC) << capacity;
         EXPECT_EQ(sink.writes, capacity == 0 ? 1u : 2u) << capacity;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "byte_stream.hpp"
+#include "dialogue.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,9 +47,12 @@ class memory_source final : public byte_source {
 };
 
 // Keeps what it is given until it holds capacity bytes; a write beyond that
-// fails with ENOSPC, as a full disk does, and keeps nothing of it.
+// fails with ENOSPC, as a full disk does, and keeps nothing of it.  Its lines
+// end in newline.
 class memory_sink final : public byte_sink {
   public:
+    explicit memory_sink(std::string_view newline = "\n") : newline_(newline) {}
+
     int write_all(std::span<const char> bytes) override
     {
         ++writes;
@@ -58,9 +62,21 @@ class memory_sink final : public byte_sink {
         return 0;
     }
 
+    std::string_view line_end() const override { return newline_; }
+
     std::string text;
     std::size_t capacity = std::string::npos;
     std::size_t writes = 0;
+
+  private:
+    std::string_view newline_;
 };
+
+// The buffers of one dialogue at a time, off the stack as the program's are.
+inline dialogue_buffers &shared_buffers()
+{
+    static dialogue_buffers buffers;
+    return buffers;
+}
 
 } // namespace folvane::testing

@@ -1,0 +1,55 @@
+// The console's system calls on Windows, through the C runtime.  Descriptors
+// are set to binary mode, so that the bytes are the dialogue's own; the
+// platform's text conventions are kept all the same: lines end in CR LF,
+// and a Ctrl-Z (byte 26) ends the input, as it did on DOS.
+
+#include "console.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <io.h>
+
+namespace folvane {
+namespace {
+
+// The C runtime counts in int.
+unsigned int clamp(std::size_t size)
+{
+    return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
+}
+
+io_count read_fd(int fd, void *buffer, std::size_t size)
+{
+    return ::_read(fd, buffer, clamp(size));
+}
+
+io_count write_fd(int fd, const void *buffer, std::size_t size)
+{
+    return ::_write(fd, buffer, clamp(size));
+}
+
+// The C runtime's descriptors always block, so nothing ever waits here.
+int wait_fd(int, bool)
+{
+    errno = EAGAIN;
+    return -1;
+}
+
+bool is_terminal_fd(int fd)
+{
+    return ::_isatty(fd) != 0;
+}
+
+void set_binary_fd(int fd)
+{
+    ::_setmode(fd, _O_BINARY);
+}
+
+} // namespace
+
+const system_calls platform_calls = {read_fd, write_fd, wait_fd, is_terminal_fd, set_binary_fd};
+const text_conventions platform_text = {"\r\n", true};
+
+} // namespace folvane
