@@ -7,17 +7,18 @@ target_compile_options(folvane_options INTERFACE
     $<$<BOOL:${FOLVANE_WERROR}>:-Werror>)
 
 # The hardening that Debian's packages are built with (dpkg-buildflags with
-# hardening=+all).  On ten million words it cost nothing measurable.  Fortify
-# needs optimisation, and the sanitizers check memory better without it.
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-include(CheckPIESupported)
-check_pie_supported()
-target_compile_options(folvane_options INTERFACE -fstack-protector-strong)
-if(NOT FOLVANE_SANITIZE)
-    target_compile_options(folvane_options INTERFACE
-        $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
-endif()
+# hardening=+all), wherever programs are ELF: on ten million words it cost
+# nothing measurable.  Fortify needs optimisation, and the sanitizers check
+# memory better without it.
 if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    include(CheckPIESupported)
+    check_pie_supported()
+    target_compile_options(folvane_options INTERFACE -fstack-protector-strong)
+    if(NOT FOLVANE_SANITIZE)
+        target_compile_options(folvane_options INTERFACE
+            $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    endif()
     target_link_options(folvane_options INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
 

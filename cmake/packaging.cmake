@@ -1,72 +1,19 @@
-# What is installed, and the packages that cpack makes of it.  The program
-# and its manual page are installed everywhere; each package adds the
-# license in the form its distribution expects (packaging/per_generator.cmake).
-include(GNUInstallDirs)
-
+# What is installed, and the packages that cpack makes of it: on Unix the
+# Debian and RPM packages, each adding the license in the form its
+# distribution expects (packaging/per_generator.cmake); on Windows a zip.
 set(CPACK_PACKAGE_CONTACT "Folvane maintainers <maintainers@folvane.invalid>")
 set(packaging ${PROJECT_BINARY_DIR}/packaging)
-
-# Manual pages and changelogs go out compressed, as Debian's policy asks,
-# without a time stamp, so that the same sources make the same package.
-find_program(FOLVANE_GZIP gzip)
-function(folvane_gzip source name out)
-    set(compressed ${packaging}/${name}.gz)
-    if(FOLVANE_GZIP)
-        add_custom_command(OUTPUT ${compressed}
-            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${packaging}/${name}
-            COMMAND ${FOLVANE_GZIP} -9nf ${packaging}/${name}
-            DEPENDS ${source} VERBATIM)
-        set(${out} ${compressed} PARENT_SCOPE)
-    else()
-        set(${out} ${source} PARENT_SCOPE)
-    endif()
-endfunction()
-
-folvane_gzip(${PROJECT_SOURCE_DIR}/man/folvane.1 folvane.1 manual_page)
-folvane_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian changelog debian_changelog)
-add_custom_target(folvane_compressed_docs ALL DEPENDS ${manual_page} ${debian_changelog})
-if(NOT FOLVANE_GZIP)
-    folvane_left_out("compressed manual page" "no gzip")
-endif()
-
-# Debian's machine-readable copyright file, with the license as it stands
-# in LICENSE from its first paragraph on, indented and with its empty lines
-# as dots.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
-string(FIND "${license_text}" "Permission" terms_start)
-string(SUBSTRING "${license_text}" ${terms_start} -1 license_text)
-string(STRIP "${license_text}" license_text)
-string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
-string(REPLACE "\n" "\n " license_text " ${license_text}")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging}/copyright @ONLY)
-
-install(TARGETS folvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-install(FILES ${packaging}/copyright ${debian_changelog}
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/folvane
-    COMPONENT rpm EXCLUDE_FROM_ALL)
+file(MAKE_DIRECTORY ${packaging})
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/per_generator.cmake)
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-
-set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_SUMMARY "Turn the body of a 978 ISBN-13 into its ISBN-10")
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
-set(CPACK_RPM_PACKAGE_VENDOR "The Folvane authors")
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}")
-# Directories that the distribution's own packages own.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/licenses)
-set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/changelog.rpm)
-
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+else()
+    include(${CMAKE_CURRENT_LIST_DIR}/packaging_unix.cmake)
+endif()
 include(CPack)

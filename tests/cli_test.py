@@ -1,25 +1,41 @@
 """The built program end to end: pipes, a terminal, files, failures.
 
-Usage: cli_test.py PROGRAM [unittest arguments]
+Usage: cli_test.py [--emulator COMMAND] [--windows] PROGRAM [unittest arguments]
+
+--emulator runs the program under COMMAND (qemu-s390x, wine); --windows
+expects the Windows program's text conventions: CR LF line ends, and a
+byte 26 that ends the input.
 """
 
+import argparse
+import fcntl
 import os
 import pty
+import resource
 import select
+import shlex
 import signal
 import subprocess
 import sys
+import threading
+import time
 import unittest
 from pathlib import Path
 
-PROGRAM = ""
+COMMAND = []
+WINDOWS = False
 BOOKS = Path(__file__).resolve().parent / "data" / "book-isbns.tsv"
+NEWLINE = b"\n"
 PROMPT = b"Folvane\nEnter Upper Range: 978"
-TIMEOUT = 10
+TIMEOUT = 20
 
 
 def dialogue_text(results):
-    return PROMPT + b"".join(b"ISBN=" + r + b"\n\n" + PROMPT for r in results)
+    return PROMPT + b"".join(b"ISBN=" + r + NEWLINE * 2 + PROMPT for r in results)
+
+
+def error_line(text):
+    return b"folvane: " + text + NEWLINE
 
 
 def book_pairs():
@@ -28,7 +44,7 @@ def book_pairs():
 
 
 def run(input_bytes=b"", **options):
-    return subprocess.run([PROGRAM], input=input_bytes, capture_output=True,
+    return subprocess.run(COMMAND, input=input_bytes, capture_output=True,
                           timeout=TIMEOUT, **options)
 
 
@@ -50,13 +66,13 @@ class OverPipes(unittest.TestCase):
     """A program driving the dialogue sees each prompt before it answers."""
 
     def test_each_prompt_arrives_before_the_next_word_is_sent(self):
-        with subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE) as p:
+        with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE) as p:
             out = p.stdout.fileno()
             self.assertEqual(read_exactly(out, len(PROMPT)), PROMPT)
             for body, isbn10 in [(b"030640615", b"0306406152"), (b"080442957", b"080442957X")]:
                 p.stdin.write(body + b"\n")
                 p.stdin.flush()
-                expected = b"ISBN=" + isbn10 + b"\n\n" + PROMPT
+                expected = b"ISBN=" + isbn10 + NEWLINE * 2 + PROMPT
                 self.assertEqual(read_exactly(out, len(expected)), expected)
             p.stdin.write(b"exit\n")
             p.stdin.flush()
@@ -64,23 +80,46 @@ class OverPipes(unittest.TestCase):
             self.assertEqual(p.stdout.read(), b"")
 
 
+def rest_of_screen(master):
+    """What is left to read once the program has ended."""
+    try:
+        return os.read(master, 1000)
+    except OSError:  # EIO: the terminal's other side is closed and nothing is left
+        return b""
+
+
 class OnATerminal(unittest.TestCase):
     """What a person at a terminal sees, echo included."""
 
-    def test_screen_shows_prompt_entry_and_result(self):
+    def converse(self, keys):
+        """The screen after each typed text, shown in full, then what is left; and the
+        exit status."""
         master, slave = pty.openpty()
-        with subprocess.Popen([PROGRAM], stdin=slave, stdout=slave,
+        with subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
                               stderr=subprocess.PIPE) as p:
             os.close(slave)
-            screen = read_exactly(master, len(PROMPT) + 1)  # the terminal turns \n into \r\n
-            os.write(master, b"030640615\n")
-            expected = b"030640615\r\nISBN=0306406152\r\n\r\nFolvane\r\nEnter Upper Range: 978"
-            screen += read_exactly(master, len(expected))
-            os.write(master, b"exit\n")
-            self.assertEqual(p.wait(TIMEOUT), 0)
+            screens = [read_exactly(master, len(PROMPT) + 1)]  # the terminal turns \n into \r\n
+            for typed, shown in keys:
+                os.write(master, typed)
+                screens.append(read_exactly(master, len(shown)))
+            status = p.wait(TIMEOUT)
+            screens.append(rest_of_screen(master))
             self.assertEqual(p.stderr.read(), b"")
         os.close(master)
-        self.assertEqual(screen, b"Folvane\r\nEnter Upper Range: 978" + expected)
+        return screens, status
+
+    def test_screen_shows_prompt_entry_and_result(self):
+        result = b"030640615\r\nISBN=0306406152\r\n\r\nFolvane\r\nEnter Upper Range: 978"
+        screens, status = self.converse([(b"030640615\n", result), (b"exit\n", b"exit\r\n")])
+        self.assertEqual(status, 0)
+        self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978", result, b"exit\r\n", b""])
+
+    def test_end_of_input_ends_the_prompt_line(self):
+        # Ctrl-D at the start of a line ends the input; the shell's prompt
+        # that follows then starts a line of its own.
+        screens, status = self.converse([(b"\x04", b"\r\n")])
+        self.assertEqual(status, 0)
+        self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978", b"\r\n", b""])
 
 
 class Batch(unittest.TestCase):
@@ -108,7 +147,7 @@ class Batch(unittest.TestCase):
                 path.write_bytes(text)
                 try:
                     with open(path, "rb") as file:
-                        from_file = subprocess.run([PROGRAM], stdin=file, capture_output=True,
+                        from_file = subprocess.run(COMMAND, stdin=file, capture_output=True,
                                                    timeout=TIMEOUT)
                 finally:
                     path.unlink()
@@ -128,46 +167,115 @@ class Batch(unittest.TestCase):
     def test_arguments_and_environment_are_ignored(self):
         text = b"030640615\nexit\n"
         plain = run(text)
-        odd = subprocess.run([PROGRAM, "--help", "-v", "exit"], input=text, capture_output=True,
-                             env={"LANG": "de_DE.UTF-8", "POSIXLY_CORRECT": "1"}, timeout=TIMEOUT)
+        # An emulator needs its own environment; the program needs none.
+        environment = dict(os.environ) if len(COMMAND) > 1 else {}
+        odd = subprocess.run(COMMAND + ["--help", "-v", "exit"], input=text, capture_output=True,
+                             env={**environment, "LANG": "de_DE.UTF-8", "POSIXLY_CORRECT": "1"},
+                             timeout=TIMEOUT)
         self.assertEqual(odd.returncode, 0)
         self.assertEqual(odd.stdout, plain.stdout)
         self.assertEqual(odd.stdout, dialogue_text([b"0306406152"]))
+
+    def test_byte_26_ends_the_input_on_windows_only(self):
+        result = run(b"030640615\r\n\x1a\r\n080442957\r\n")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, dialogue_text(
+            [b"0306406152"] if WINDOWS else
+            [b"0306406152", b"-22-48-48-48-48-48-48-48-480", b"080442957X"]))
+
+    def test_a_small_stack_is_enough(self):
+        # cat runs with 64 KiB of stack; so does folvane, whose buffers are
+        # elsewhere.
+        def small_stack():
+            resource.setrlimit(resource.RLIMIT_STACK, (64 << 10, resource.RLIM_INFINITY))
+        pairs = book_pairs()[:1000]
+        result = run(b"\n".join(body for body, _ in pairs) + b"\n", preexec_fn=small_stack)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout == dialogue_text([isbn10 for _, isbn10 in pairs]))
+
+
+def set_non_blocking(fd):
+    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+
+
+class NonBlocking(unittest.TestCase):
+    """Descriptors that another program left non-blocking are waited on."""
+
+    def test_late_writer_to_a_non_blocking_standard_input(self):
+        reader, writer = os.pipe()
+        set_non_blocking(reader)
+        with subprocess.Popen(COMMAND, stdin=reader, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) as p:
+            os.close(reader)
+            time.sleep(0.3)  # the program finds nothing to read, and must wait
+            os.write(writer, b"030640615\n")
+            time.sleep(0.3)
+            os.write(writer, b"080442957\n")
+            os.close(writer)
+            out, err = p.communicate(timeout=TIMEOUT)
+        self.assertEqual((p.returncode, err), (0, b""))
+        self.assertEqual(out, dialogue_text([b"0306406152", b"080442957X"]))
+
+    def test_late_reader_of_a_non_blocking_standard_output(self):
+        # Far more output than a pipe holds, read only after a while.
+        pairs = book_pairs()
+        reader, writer = os.pipe()
+        set_non_blocking(writer)
+        with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer,
+                              stderr=subprocess.PIPE) as p:
+            os.close(writer)
+            feeder = threading.Thread(target=p.communicate, args=(
+                b"\n".join(body for body, _ in pairs) + b"\nexit\n",))
+            feeder.start()
+            time.sleep(0.3)
+            out = b""
+            while chunk := os.read(reader, 1 << 16):
+                out += chunk
+            feeder.join(TIMEOUT)
+            os.close(reader)
+        self.assertEqual(p.returncode, 0)
+        self.assertTrue(out == dialogue_text([isbn10 for _, isbn10 in pairs]))
 
 
 class Failures(unittest.TestCase):
     """A failed read or write ends the program with one line and status 1."""
 
-    def assert_fails(self, result, message, stdout=b""):
+    def assert_fails(self, result, failure, reason, stdout=b""):
+        """The reason is the C library's; the Windows one words it its own way."""
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, b"folvane: " + message + b"\n")
+        if WINDOWS:
+            self.assertRegex(result.stderr, b"^folvane: " + failure + rb": [^\r\n]+\r\n$")
+        else:
+            self.assertEqual(result.stderr, error_line(failure + b": " + reason))
         if stdout is not None:
             self.assertEqual(result.stdout, stdout)
 
     def test_full_disk(self):
         with open("/dev/full", "wb") as full:
-            result = subprocess.run([PROGRAM], input=b"030640615\nexit\n", stdout=full,
+            result = subprocess.run(COMMAND, input=b"030640615\nexit\n", stdout=full,
                                     stderr=subprocess.PIPE, timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot write standard output: No space left on device", None)
+        self.assert_fails(result, b"cannot write standard output", b"No space left on device",
+                          None)
 
     def test_closed_standard_output(self):
-        result = subprocess.run([PROGRAM], input=b"030640615\n", stderr=subprocess.PIPE,
+        result = subprocess.run(COMMAND, input=b"030640615\n", stderr=subprocess.PIPE,
                                 preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot write standard output: Bad file descriptor", None)
+        self.assert_fails(result, b"cannot write standard output", b"Bad file descriptor", None)
 
     def test_broken_pipe(self):
         # With SIGPIPE ignored the failed write is reported; by default the
-        # signal ends the program, as it ends any other filter.
-        for ignore in (True, False):
+        # signal ends the program, as it ends any other filter.  Windows has
+        # no such signal.
+        for ignore in (True,) if WINDOWS else (True, False):
             reader, writer = os.pipe()
             os.close(reader)
             result = subprocess.run(
-                [PROGRAM], input=b"030640615\n", stdout=writer, stderr=subprocess.PIPE,
+                COMMAND, input=b"030640615\n", stdout=writer, stderr=subprocess.PIPE,
                 preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignore
                 else None, timeout=TIMEOUT)
             os.close(writer)
             if ignore:
-                self.assert_fails(result, b"cannot write standard output: Broken pipe", None)
+                self.assert_fails(result, b"cannot write standard output", b"Broken pipe", None)
             else:
                 self.assertEqual(result.returncode, -signal.SIGPIPE)
                 self.assertEqual(result.stderr, b"")
@@ -175,18 +283,27 @@ class Failures(unittest.TestCase):
     def test_directory_as_standard_input(self):
         directory = os.open("/", os.O_RDONLY)
         try:
-            result = subprocess.run([PROGRAM], stdin=directory, capture_output=True,
+            result = subprocess.run(COMMAND, stdin=directory, capture_output=True,
                                     timeout=TIMEOUT)
         finally:
             os.close(directory)
-        self.assert_fails(result, b"cannot read standard input: Is a directory", PROMPT)
+        self.assert_fails(result, b"cannot read standard input", b"Is a directory", PROMPT)
 
     def test_closed_standard_input(self):
-        result = subprocess.run([PROGRAM], capture_output=True, preexec_fn=lambda: os.close(0),
+        result = subprocess.run(COMMAND, capture_output=True, preexec_fn=lambda: os.close(0),
                                 timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot read standard input: Bad file descriptor", PROMPT)
+        self.assert_fails(result, b"cannot read standard input", b"Bad file descriptor", PROMPT)
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    unittest.main()
+    arguments = argparse.ArgumentParser()
+    arguments.add_argument("--emulator", default="")
+    arguments.add_argument("--windows", action="store_true")
+    arguments.add_argument("program")
+    options, rest = arguments.parse_known_args()
+    COMMAND = shlex.split(options.emulator) + [options.program]
+    WINDOWS = options.windows
+    if WINDOWS:
+        NEWLINE = b"\r\n"
+        PROMPT = PROMPT.replace(b"\n", NEWLINE)
+    unittest.main(argv=[sys.argv[0]] + rest)

@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 from pathlib import Path
 
 BUILD = SOURCE = Path()
@@ -123,6 +124,24 @@ class RpmPackage(unittest.TestCase):
         output = result.stdout.decode()
         self.assertIn(" 0 errors,", output)
         self.assertNotIn(" E: ", output)
+
+
+class WindowsZip(unittest.TestCase):
+    def test_holds_the_program_readme_license_and_manual_as_text(self):
+        with tempfile.TemporaryDirectory() as out:
+            with zipfile.ZipFile(package("ZIP", out)) as archive:
+                names = sorted(archive.namelist())
+                self.assertEqual(names, [f"folvane-1.0.0-win64/{name}" for name in
+                                         ("LICENSE.txt", "README.txt", "folvane.exe",
+                                          "folvane.txt")])
+                read = {name.split("/")[1]: archive.read(name) for name in names}
+        self.assertEqual(read["README.txt"], (SOURCE / "README.md").read_bytes())
+        self.assertEqual(read["LICENSE.txt"], (SOURCE / "LICENSE").read_bytes())
+        self.assertTrue(read["folvane.exe"].startswith(b"MZ"))
+        manual = read["folvane.txt"].decode("ascii")
+        for heading in ("NAME", "SYNOPSIS", "EXIT STATUS", "EXAMPLES"):
+            self.assertIn(f"\n{heading}\n", manual)
+        self.assertNotIn("\b", manual)  # no overstrikes for bold or underline
 
 
 class ManualPage(unittest.TestCase):
