@@ -1,11 +1,17 @@
-"""Whole-process figures for folvane on ten million nine-digit words.
+"""Whole-process figures for folvane on ten million words of each shape that
+real files come in.
 
-Usage: compare.py FOLVANE STDIO_BASELINE [--words N] [--rounds N]
+Usage: compare.py FOLVANE STDIO_BASELINE [--words N] [--rounds N] [--shapes NAME...]
 
-Reports, each the median of several rounds measured side by side:
-  - CPU time of the stdio baseline over folvane's, output to /dev/null;
-  - wall time of `folvane < in | cat > /dev/null` over `cat out | cat > /dev/null`;
-  - peak resident memory of folvane on those words and on a single 1 GiB word.
+For each shape it first checks that the stdio baseline writes the same bytes
+as folvane, then reports, each the median of several rounds measured side
+by side:
+  - CPU time of the stdio baseline and of folvane, output to /dev/null, and
+    their ratio;
+  - wall time of `folvane < in | cat > /dev/null` over that of
+    `cat out | cat > /dev/null`, cat moving the same output;
+  - folvane's peak resident memory.
+Then the peak memory of folvane on a single 1 GiB word.
 """
 
 import argparse
@@ -18,15 +24,48 @@ import time
 from pathlib import Path
 
 GIB = 1 << 30
+BLOCK = 10_000  # distinct lines, repeated: every byte is a fresh read all the same
 
 
-def make_input(path, words):
-    # Ten thousand distinct words repeated: every byte is a fresh read all the
-    # same, and writing the file takes a moment instead of a minute.
+def digit_lines(end, digits=9, prefix=""):
     generator = random.Random(1)
-    block = "".join(f"{generator.randrange(10**9):09d}\n" for _ in range(10_000)).encode()
+    return lambda i: prefix + "".join(generator.choice("0123456789")
+                                      for _ in range(digits)) + end(i)
+
+
+def mixed_lines():
+    # 90% nine digits, 5% ten, 3% short or odd words, 2% blank lines.
+    generator = random.Random(2)
+    odd = ["12345678a", "1", "---------", "0306406", "Exit", "\xe9" * 9, "03064061X", "::::"]
+
+    def line(_):
+        roll = generator.random()
+        if roll < 0.90:
+            return f"{generator.randrange(10**9):09d}\n"
+        if roll < 0.95:
+            return f"{generator.randrange(10**10):010d}\n"
+        if roll < 0.98:
+            return generator.choice(odd) + "\n"
+        return "\n"
+    return line
+
+
+# Each shape: how its i-th line reads, and the targets for CPU time against
+# the baseline and for pipe time against cat.
+SHAPES = {
+    "nine digits, LF": (digit_lines(lambda i: "\n"), 100, 1.15),
+    "nine digits, CR LF": (digit_lines(lambda i: "\r\n"), 100, 1.15),
+    "nine digits, tab-separated": (digit_lines(lambda i: "\n" if i % 8 == 7 else "\t"), 100, 1.15),
+    "ten digits, LF": (digit_lines(lambda i: "\n", digits=10), 100, 1.15),
+    "thirteen digits, LF": (digit_lines(lambda i: "\n", digits=10, prefix="978"), 100, 1.15),
+    "mix": (mixed_lines(), 60, 1.15),
+}
+
+
+def make_input(path, words, line):
+    block = "".join(line(i) for i in range(BLOCK)).encode("latin-1")
     with open(path, "wb") as file:
-        for _ in range(words // 10_000):
+        for _ in range(words // BLOCK):
             file.write(block)
 
 
@@ -80,8 +119,27 @@ def feed_one_word(size):
     return feed
 
 
-def median_of(rounds, measure):
-    return statistics.median(measure() for _ in range(rounds))
+def measure_shape(args, scratch, line):
+    words_path, expected_path = Path(scratch) / "words", Path(scratch) / "expected"
+    make_input(words_path, args.words, line)
+    with open(words_path, "rb") as source, open(expected_path, "wb") as sink:
+        subprocess.run([args.folvane], stdin=source, stdout=sink, check=True)
+    with open(words_path, "rb") as source:
+        baseline_output = subprocess.run([args.baseline], stdin=source, check=True,
+                                         capture_output=True).stdout
+    if baseline_output != expected_path.read_bytes():
+        raise SystemExit("the baseline and folvane disagree; the comparison would be void")
+    del baseline_output
+
+    folvane_cpu, baseline_cpu, folvane_pipe, cat_pipe = [], [], [], []
+    for _ in range(args.rounds):
+        folvane_cpu.append(cpu_seconds([args.folvane], words_path))
+        baseline_cpu.append(cpu_seconds([args.baseline], words_path))
+        folvane_pipe.append(pipe_seconds([args.folvane], words_path))
+        cat_pipe.append(pipe_seconds(["cat"], expected_path))
+    peak = peak_kib(args.folvane, feed_file(words_path))
+    return (statistics.median(baseline_cpu), statistics.median(folvane_cpu),
+            statistics.median(folvane_pipe) / statistics.median(cat_pipe), peak)
 
 
 def main():
@@ -90,46 +148,27 @@ def main():
     parser.add_argument("baseline")
     parser.add_argument("--words", type=int, default=10_000_000)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--shapes", nargs="*", choices=SHAPES, default=list(SHAPES))
     args = parser.parse_args()
 
-    with tempfile.TemporaryDirectory() as scratch:
-        words_path = Path(scratch) / "words"
-        expected_path = Path(scratch) / "expected"
-        make_input(words_path, args.words)
-        with open(words_path, "rb") as source, open(expected_path, "wb") as sink:
-            subprocess.run([args.folvane], stdin=source, stdout=sink, check=True)
-        with open(words_path, "rb") as source:
-            baseline_output = subprocess.run([args.baseline], stdin=source, check=True,
-                                             capture_output=True).stdout
-        if baseline_output != expected_path.read_bytes():
-            raise SystemExit("the baseline and folvane disagree; the comparison would be void")
-        del baseline_output
-
-        folvane_cpu, baseline_cpu, folvane_pipe, cat_pipe = [], [], [], []
-        for _ in range(args.rounds):
-            folvane_cpu.append(cpu_seconds([args.folvane], words_path))
-            baseline_cpu.append(cpu_seconds([args.baseline], words_path))
-            folvane_pipe.append(pipe_seconds([args.folvane], words_path))
-            cat_pipe.append(pipe_seconds(["cat"], expected_path))
-        words_kib = peak_kib(args.folvane, feed_file(words_path))
+    print(f"{args.words:,} words a shape; medians of {args.rounds} rounds; output to /dev/null")
+    print(f"{'shape':28} {'baseline CPU':>12} {'folvane CPU':>11} {'ratio':>7} "
+          f"{'pipe / cat':>10} {'peak memory':>11}  targets")
+    missed = 0
+    for name in args.shapes:
+        line, cpu_target, pipe_target = SHAPES[name]
+        with tempfile.TemporaryDirectory() as scratch:
+            baseline, folvane, pipe, peak = measure_shape(args, scratch, line)
+        ratio = baseline / folvane
+        met = ratio >= cpu_target and pipe <= pipe_target and peak < 2048
+        missed += not met
+        print(f"{name:28} {baseline:10.3f} s {folvane:9.3f} s {ratio:6.1f}x {pipe:9.2f}x "
+              f"{peak:7} KiB  {cpu_target}x, {pipe_target}x, 2 MiB: {'met' if met else 'MISSED'}")
     word_kib = peak_kib(args.folvane, feed_one_word(GIB))
-
-    cpu_ratio = statistics.median(baseline_cpu) / statistics.median(folvane_cpu)
-    pipe_ratio = statistics.median(folvane_pipe) / statistics.median(cat_pipe)
-    peak = max(words_kib, word_kib)
-    rows = [
-        (f"CPU time, stdio baseline / folvane ({args.words:,} words to /dev/null)",
-         f"{cpu_ratio:.1f}x", f"{statistics.median(baseline_cpu):.3f} s / "
-         f"{statistics.median(folvane_cpu):.3f} s", cpu_ratio >= 60, "at least 60x"),
-        ("Wall time through a pipe, folvane / cat", f"{pipe_ratio:.2f}x",
-         f"{statistics.median(folvane_pipe):.3f} s / {statistics.median(cat_pipe):.3f} s",
-         pipe_ratio <= 1.3, "at most 1.3x"),
-        ("Peak resident memory (words / one 1 GiB word)", f"{peak / 1024:.1f} MiB",
-         f"{words_kib} KiB / {word_kib} KiB", peak <= 4096, "at most 4 MiB"),
-    ]
-    print(f"median of {args.rounds} rounds")
-    for name, figure, detail, met, target in rows:
-        print(f"{name}: {figure} ({detail}); target {target}: {'met' if met else 'MISSED'}")
+    print(f"{'one word of 1 GiB':28} {'':12} {'':11} {'':7} {'':10} {word_kib:7} KiB  "
+          f"2 MiB: {'met' if word_kib < 2048 else 'MISSED'}")
+    missed += word_kib >= 2048
+    raise SystemExit(1 if missed else 0)
 
 
 if __name__ == "__main__":

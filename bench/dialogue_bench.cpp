@@ -1,12 +1,13 @@
-// The dialogue in memory, without system calls: words and bytes per second.
+// The dialogue in memory, without system calls, on each shape of input that
+// real files come in: words and bytes per second.
 
 #include "dialogue.hpp"
 #include "support/memory_streams.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -23,34 +24,39 @@ class discarding_sink final : public folvane::byte_sink {
 
 constexpr std::size_t words = 1'000'000;
 
-std::string nine_digit_words()
+std::string digits(std::mt19937 &random, int count)
 {
-    std::mt19937 random(1);
     std::uniform_int_distribution<int> digit('0', '9');
     std::string text;
-    for (std::size_t i = 0; i < words; ++i) {
-        for (int p = 0; p < 9; ++p)
-            text += static_cast<char>(digit(random));
-        text += '\n';
-    }
+    for (int p = 0; p < count; ++p)
+        text += static_cast<char>(digit(random));
     return text;
 }
 
-// Nine-digit words among non-digit, short, long and zero-byte words.
-std::string mixed_words()
+// The text of a million words, the i-th of them as line makes it.
+std::string input_of(const std::function<std::string(std::mt19937 &, std::size_t)> &line)
 {
-    const std::string kinds[] = {"030640615",
-                                 "12345678a",
-                                 "---------",
-                                 "1",
-                                 "0306406157" + std::string(40, '7'),
-                                 std::string("exit\0", 5),
-                                 "080442957\r",
-                                 "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9"};
+    std::mt19937 random(1);
     std::string text;
     for (std::size_t i = 0; i < words; ++i)
-        text.append(kinds[i % std::size(kinds)]).append(i % 3 == 0 ? " " : "\n");
+        text += line(random, i);
     return text;
+}
+
+// 90% nine digits, 5% ten, 3% short or odd words, 2% blank lines.
+std::string mixed_line(std::mt19937 &random, std::size_t)
+{
+    static const std::string odd[] = {"12345678a", "1",    "---------",
+                                      "0306406",   "Exit", "\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9",
+                                      "03064061X", "::::"};
+    const int roll = std::uniform_int_distribution<int>(0, 99)(random);
+    if (roll < 90)
+        return digits(random, 9) + "\n";
+    if (roll < 95)
+        return digits(random, 10) + "\n";
+    if (roll < 98)
+        return odd[random() % std::size(odd)] + "\n";
+    return "\n";
 }
 
 void run(benchmark::State &state, const std::string &input)
@@ -65,20 +71,39 @@ void run(benchmark::State &state, const std::string &input)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-void nine_digits(benchmark::State &state)
+void shape(benchmark::State &state, std::string (*line)(std::mt19937 &, std::size_t))
 {
-    static const std::string input = nine_digit_words();
+    const std::string input = input_of(line);
     run(state, input);
 }
 
-void mixed(benchmark::State &state)
+std::string nine_lf(std::mt19937 &r, std::size_t)
 {
-    static const std::string input = mixed_words();
-    run(state, input);
+    return digits(r, 9) + "\n";
+}
+std::string nine_crlf(std::mt19937 &r, std::size_t)
+{
+    return digits(r, 9) + "\r\n";
+}
+std::string nine_tabs(std::mt19937 &r, std::size_t i)
+{
+    return digits(r, 9) + (i % 8 == 7 ? "\n" : "\t");
+}
+std::string ten_lf(std::mt19937 &r, std::size_t)
+{
+    return digits(r, 10) + "\n";
+}
+std::string thirteen_lf(std::mt19937 &r, std::size_t)
+{
+    return "978" + digits(r, 10) + "\n";
 }
 
-BENCHMARK(nine_digits)->Unit(benchmark::kMillisecond);
-BENCHMARK(mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shape, nine_digits_lf, nine_lf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shape, nine_digits_crlf, nine_crlf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shape, nine_digits_tab_separated, nine_tabs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shape, ten_digits_lf, ten_lf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shape, thirteen_digits_lf, thirteen_lf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shape, mix, mixed_line)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

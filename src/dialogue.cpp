@@ -1,5 +1,6 @@
 #include "dialogue.hpp"
 
+#include "digit_words.hpp"
 #include "isbn10.hpp"
 
 #include <algorithm>
@@ -12,45 +13,15 @@
 namespace folvane {
 namespace {
 
-constexpr std::string_view title = "Folvane";
-constexpr std::string_view prompt = "Enter Upper Range: 978";
-constexpr std::string_view result_start = "ISBN=";
-constexpr std::size_t longest_line_end = 2; // CR LF
-
 // Compared in this order; case counts, and a word must match whole.
 constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
                                                         "QUIT", "end",  "END"};
-
-// The end of a result line, its empty line and the next title line and prompt.
-constexpr std::size_t longest_cycle_end = 3 * longest_line_end + title.size() + prompt.size();
 
 // A result line of nine values of up to four characters ("-176") and a
 // check character of up to two, then the next title line and prompt.
 constexpr std::size_t longest_cycle_output =
     result_start.size() + isbn10_body_size * 4 + 2 + longest_cycle_end;
-
-constexpr bool is_white_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Nine digits and the white space behind them: the word that almost every
-// input is made of, converted without first being copied.  A byte is a digit
-// when its high nibble is 3 and adding 6 carries nothing out of its low
-// nibble; neither step can carry into the next byte.
-bool starts_with_digit_word(const char *p, const char *end)
-{
-    if (end - p <= static_cast<std::ptrdiff_t>(isbn10_body_size))
-        return false;
-    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0;
-    constexpr std::uint64_t threes = 0x3030303030303030;
-    constexpr std::uint64_t sixes = 0x0606060606060606;
-    std::uint64_t first_eight;
-    std::memcpy(&first_eight, p, sizeof first_eight);
-    return (first_eight & high_nibbles) == threes &&
-           ((first_eight + sixes) & high_nibbles) == threes && p[8] >= '0' && p[8] <= '9' &&
-           is_white_space(p[9]);
-}
+static_assert(digit_words::room <= longest_cycle_output);
 
 // All that the dialogue needs of a word, however long: its first nine bytes,
 // with zero bytes behind a shorter word, and its length.
@@ -83,52 +54,8 @@ char *put(char *out, std::string_view text)
     return out + text.size();
 }
 
-// The output of a nine-digit word, "ISBN=", the digits and a one-byte check
-// character, then the cycle's end in the output's line ends: laid out once,
-// so that a result is a copy and two stores.  The title line and prompt and
-// the cycle's end are read from the same text.
-class result_layout {
-  public:
-    static constexpr std::size_t digits_at = result_start.size();
-    static constexpr std::size_t check_at = digits_at + isbn10_body_size;
-    static constexpr std::size_t capacity = check_at + 1 + longest_cycle_end;
-
-    explicit result_layout(std::string_view line_end)
-    {
-        char *out = put(text_.data(), result_start) + isbn10_body_size + 1;
-        for (std::string_view part : {line_end, line_end, title, line_end, prompt})
-            out = put(out, part);
-        size_ = static_cast<std::size_t>(out - text_.data());
-        title_at_ = check_at + 1 + 2 * line_end.size();
-    }
-
-    // Writes a nine-digit result.  It copies the whole capacity, whatever the
-    // line end, so that the copy is of a fixed size.
-    char *put_digit_result(char *out, isbn10_body digits) const
-    {
-        std::memcpy(out, text_.data(), capacity);
-        std::memcpy(out + digits_at, digits.data(), digits.size());
-        out[check_at] = check_character(isbn10_digit_check_value(digits)).front();
-        return out + size_;
-    }
-
-    std::string_view cycle_end() const
-    {
-        return {text_.data() + check_at + 1, size_ - check_at - 1};
-    }
-    std::string_view title_and_prompt() const
-    {
-        return {text_.data() + title_at_, size_ - title_at_};
-    }
-
-  private:
-    std::array<char, capacity> text_{};
-    std::size_t size_;
-    std::size_t title_at_;
-};
-
 // The result line for any body, then the next title line and prompt.
-char *put_result(char *out, isbn10_body body, const result_layout &layout)
+char *put_result(char *out, isbn10_body body, const digit_words &layout)
 {
     out = put(out, result_start);
     for (char c : body)
@@ -140,8 +67,8 @@ char *put_result(char *out, isbn10_body body, const result_layout &layout)
 class dialogue {
   public:
     dialogue(byte_source &input, byte_sink &output, dialogue_buffers &buffers)
-        : input_(input), output_(output), layout_(output.line_end()), input_buffer_(buffers.input),
-          output_buffer_(buffers.output)
+        : input_(input), output_(output), digit_words_(output.line_end()),
+          input_buffer_(buffers.input), output_buffer_(buffers.output)
     {
     }
     dialogue_outcome run();
@@ -160,7 +87,7 @@ class dialogue {
 
     byte_source &input_;
     byte_sink &output_;
-    const result_layout layout_;
+    const digit_words digit_words_;
     entry_word word_;
     bool in_word_ = false;
     int write_error_ = 0;
@@ -171,7 +98,7 @@ class dialogue {
 
 dialogue_outcome dialogue::run()
 {
-    out_ = put(out_, layout_.title_and_prompt());
+    out_ = put(out_, digit_words_.title_and_prompt());
     for (;;) {
         if (!flush())
             return finish(step::write_failed);
@@ -196,10 +123,10 @@ dialogue::step dialogue::take(const char *p, const char *const end)
             p = std::find_if_not(p, end, is_white_space);
             if (p == end)
                 break;
-            if (starts_with_digit_word(p, end)) {
-                if (!make_room())
-                    return step::write_failed;
-                p = take_digit_words(p, end);
+            if (!make_room())
+                return step::write_failed;
+            if (const char *rest = take_digit_words(p, end); rest != p) {
+                p = rest;
                 continue;
             }
             word_ = entry_word{};
@@ -218,19 +145,19 @@ dialogue::step dialogue::take(const char *p, const char *const end)
     return step::more_input;
 }
 
-// The run of nine-digit words from p on, each with one white-space byte
-// behind it, as far as the output buffer has room: the one loop that batch
-// input spends its time in.
+// The words from p on whose first nine bytes are digits, each converted
+// where it stands in the input and the rest of it skipped, with the white
+// space behind it, as far as the output buffer has room: the one loop that
+// batch input spends its time in.  It stops before any other word, and
+// before a word whose end has not been read yet.
 const char *dialogue::take_digit_words(const char *p, const char *const end)
 {
     char *out = out_;
     const char *const room_ends = last_room();
     // A copy that no output can overwrite, which the loop need not reload.
-    const result_layout layout = layout_;
-    do {
-        out = layout.put_digit_result(out, isbn10_body(p, isbn10_body_size));
-        p += isbn10_body_size + 1;
-    } while (out <= room_ends && starts_with_digit_word(p, end));
+    const digit_words words = digit_words_;
+    while (out <= room_ends && p != end && words.take(out, p, end)) {
+    }
     out_ = out;
     return p;
 }
@@ -250,7 +177,7 @@ dialogue::step dialogue::end_word()
         return step::exit_word;
     if (!make_room())
         return step::write_failed;
-    out_ = put_result(out_, word_.body, layout_);
+    out_ = put_result(out_, word_.body, digit_words_);
     return step::more_input;
 }
 

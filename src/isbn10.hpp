@@ -3,6 +3,7 @@
 // takes part with its own digit value.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,22 +36,21 @@ constexpr int isbn10_check_value(isbn10_body body)
     return 11 - weighted_sum % 11;
 }
 
-// The same value for a body of nine decimal digits, and nothing else, with
+// The weighted sum of a body of nine decimal digits, and nothing else, with
 // eight of them weighted at once: each multiplication sums four products in
 // the top 16 bits of a 64-bit word, which no lower lane can carry into, since
-// none exceeds 9 * (10 + 8 + 6 + 4).
-constexpr int isbn10_digit_check_value(isbn10_body digits)
+// none exceeds 9 * (10 + 8 + 6 + 4).  It lies between 0 and 486.
+constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
 {
     std::uint64_t bytes = 0;
     for (std::size_t p = 0; p < 8; ++p)
         bytes |= std::uint64_t{static_cast<unsigned char>(digits[p])} << (8 * p);
-    const std::uint64_t values = bytes - 0x3030303030303030; // no digit borrows
+    const std::uint64_t values = bytes ^ 0x3030303030303030; // a digit less the code of 0
     const std::uint64_t even = values & 0x00FF00FF00FF00FF;  // positions 0, 2, 4, 6
     const std::uint64_t odd = (values >> 8) & 0x00FF00FF00FF00FF;
     // The weights of positions 0, 2, 4, 6 (1, 3, 5, 7) from the top lane down.
     const std::uint64_t weighted = even * 0x000A000800060004 + odd * 0x0009000700050003;
-    const int weighted_sum = static_cast<int>(weighted >> 48) + digit_value(digits[8]) * 2;
-    return 11 - weighted_sum % 11;
+    return static_cast<int>(weighted >> 48) + digit_value(digits[8]) * 2;
 }
 
 // The text written for a check value from 1 to 21: X for 10, the digit 0 for
@@ -62,6 +62,21 @@ constexpr std::string_view check_character(int check_value)
     constexpr std::string_view texts = "  1 2 3 4 5 6 7 8 9 X 0 12131415161718192021";
     const auto value = static_cast<std::size_t>(check_value);
     return {texts.data() + 2 * value, value >= 12 ? 2u : 1u};
+}
+
+// The check characters of bodies of nine decimal digits, by their weighted
+// sums: for digits a check character is always one byte, and the division by
+// 11 is done once for every sum there can be, not once for every body.
+inline constexpr auto digit_check_characters = [] {
+    std::array<char, 487> characters{};
+    for (std::size_t sum = 0; sum < characters.size(); ++sum)
+        characters[sum] = check_character(11 - static_cast<int>(sum % 11)).front();
+    return characters;
+}();
+
+constexpr char isbn10_digit_check_character(isbn10_body digits)
+{
+    return digit_check_characters[static_cast<std::size_t>(isbn10_digit_weighted_sum(digits))];
 }
 
 } // namespace folvane

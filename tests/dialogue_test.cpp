@@ -73,6 +73,14 @@ const dialogue_case dialogue_cases[] = {
      dialogue_text({"ISBN=0306406152", "ISBN=0306406152"}), dialogue_end::end_of_input},
     {"prefix typed again", "978030640\n", dialogue_text({"ISBN=9780306404"}),
      dialogue_end::end_of_input},
+    {"digit words of any length behind any white space",
+     "0306406157\t9780306406157\r\n030640615\f\v 080442957X\r\n\r\n03064061500000000000\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=9780306404", "ISBN=0306406152", "ISBN=080442957X",
+                    "ISBN=0306406152"}),
+     dialogue_end::end_of_input},
+    {"digit words with other bytes behind the ninth", "030640615abc 030640615\x01\n030640615\0 "s,
+     dialogue_text({"ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152"}),
+     dialogue_end::end_of_input},
     {"bytes other than digits", "12345678a --------- ::::::::: "s + std::string(9, '\xE9'),
      dialogue_text({"ISBN=12345678497", "ISBN=-3-3-3-3-3-3-3-3-319", "ISBN=101010101010101010X",
                     "ISBN=-71-71-71-71-71-71-71-71-7117"}),
@@ -144,20 +152,25 @@ TEST(dialogue, reads_a_long_word_whole_and_converts_its_start)
 }
 
 // Runs of words longer than the input buffer, shifted by up to nine bytes, so
-// that some read ends inside a word at each of its positions.
+// that some read ends inside a word at each of its positions: nine digits,
+// thirteen with CR LF, and a short word.
 TEST(dialogue, carries_words_across_the_input_buffer_end)
 {
+    struct kind {
+        std::string_view input, result;
+    };
+    constexpr kind kinds[] = {{"030640615\n", "ISBN=0306406152"},
+                              {"9780306406157\r\n", "ISBN=9780306404"},
+                              {"08044295 \n", "ISBN=08044295-48X"}};
     const std::size_t words = 3 * folvane::input_buffer_size / 10;
     for (std::size_t shift = 0; shift < 10; ++shift) {
         std::string input(shift, ' ');
-        for (std::size_t i = 0; i < words; ++i)
-            input += i % 2 == 0 ? "030640615\n" : "08044295 \n";
-        const transcript t = converse(input);
         std::string expected(prompt);
-        for (std::size_t i = 0; i < words; ++i)
-            expected.append(i % 2 == 0 ? "ISBN=0306406152" : "ISBN=08044295-48X")
-                .append("\n\n")
-                .append(prompt);
+        for (std::size_t i = 0; i < words; ++i) {
+            input += kinds[i % 3].input;
+            expected.append(kinds[i % 3].result).append("\n\n").append(prompt);
+        }
+        const transcript t = converse(input);
         const auto difference = std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
         ASSERT_TRUE(t.output == expected)
             << "shift " << shift << ", first difference at byte " << difference;

@@ -86,7 +86,7 @@ TEST(isbn10_check_value, is_a_compile_time_computation)
 
 // Every digit at every position fixes each weight; random bodies and the
 // largest sum check the lanes together.
-TEST(isbn10_digit_check_value, agrees_with_the_rule_on_every_digit_body_tried)
+TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_tried)
 {
     std::vector<std::string> bodies = {"999999999", "000000000", "030640615"};
     for (std::size_t position = 0; position < 9; ++position)
@@ -103,8 +103,8 @@ TEST(isbn10_digit_check_value, agrees_with_the_rule_on_every_digit_body_tried)
         bodies.push_back(body);
     }
     for (const std::string &body : bodies)
-        ASSERT_EQ(folvane::isbn10_digit_check_value(isbn10_body(body.data(), 9)),
-                  isbn10_check_value(isbn10_body(body.data(), 9)))
+        ASSERT_EQ(folvane::isbn10_digit_check_character(isbn10_body(body.data(), 9)),
+                  check_character(isbn10_check_value(isbn10_body(body.data(), 9))).front())
             << body;
 }
 
