@@ -12,7 +12,9 @@
 
 namespace folvane {
 
-typedef unsigned char chunk16 __attribute__((vector_size(16)));
+// Sixteen bytes that a loop keeps in one register where the machine has
+// registers that wide, and copies in one load and one store.
+using chunk16 [[gnu::vector_size(16)]] = unsigned char;
 
 inline constexpr std::string_view title = "Folvane";
 inline constexpr std::string_view prompt = "Enter Upper Range: 978";
@@ -87,14 +89,6 @@ inline digit_words::digit_words(std::string_view line_end)
 inline const char *skip_white_space(const char *p, const char *end)
 {
     while (p != end && is_white_space(*p))
-        ++p;
-    return p;
-}
-
-// The first white-space byte from p on, or end.
-inline const char *find_white_space(const char *p, const char *end)
-{
-    while (p != end && !is_white_space(*p))
         ++p;
     return p;
 }
