@@ -156,7 +156,7 @@ const char *dialogue::take_digit_words(const char *p, const char *const end)
     const char *const room_ends = last_room();
     // A copy that no output can overwrite, which the loop need not reload.
     const digit_words words = digit_words_;
-    while (out <= room_ends && p != end && words.take(out, p, end)) {
+    while (out <= room_ends && words.take(out, p, end)) {
     }
     out_ = out;
     return p;
