@@ -127,9 +127,7 @@ inline bool digit_words::take(char *&out, const char *&p, const char *end) const
             return false;
     put(out, first_eight, ninth, isbn10_digit_check_character(isbn10_body(p, isbn10_body_size)));
     out += size_;
-    p = word_end + 1;
-    if (p != end && is_white_space(*p))
-        p = skip_white_space(p + 1, end);
+    p = skip_white_space(word_end + 1, end);
     return true;
 }
 
