@@ -34,6 +34,36 @@ def assert_answers(test, program):
     test.assertIn(b"ISBN=0306406152\n\n", dialogue)
 
 
+class Configure(unittest.TestCase):
+    """What the configure step does with what is, or is not, on the machine."""
+
+    def configure(self, build, *options):
+        return subprocess.run(["cmake", "-S", str(SOURCE), "-B", build, *options],
+                              capture_output=True, timeout=TIMEOUT)
+
+    def test_without_the_test_libraries_builds_the_program_and_says_what_it_left_out(self):
+        missing = [f"-DCMAKE_DISABLE_FIND_PACKAGE_{p}=ON" for p in ("GTest", "Python3", "benchmark")]
+        with tempfile.TemporaryDirectory() as build:
+            result = self.configure(build, *missing)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            notes = [line for line in result.stdout.decode().splitlines() if "left out" in line]
+            self.assertEqual(notes, [
+                "-- folvane: left out the unit tests (no GoogleTest: Debian's libgtest-dev), "
+                "the end-to-end tests (no Python 3: Debian's python3), the in-memory benchmark "
+                "(no Google Benchmark: Debian's libbenchmark-dev)"])
+            run("cmake", "--build", build)
+            assert_answers(self, Path(build, "folvane"))
+            built = {p.name for p in Path(build).rglob("*") if p.is_file() and os.access(p, os.X_OK)}
+            self.assertNotIn("folvane_fuzz_replay", built)  # the tests are built on request only
+
+    def test_tests_asked_for_are_not_left_out(self):
+        with tempfile.TemporaryDirectory() as build:
+            result = self.configure(build, "-DFOLVANE_BUILD_TESTS=ON",
+                                    "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"GTest called with REQUIRED", result.stderr)
+
+
 class Install(unittest.TestCase):
     def test_installs_the_program_and_its_manual_page(self):
         with tempfile.TemporaryDirectory() as prefix:
