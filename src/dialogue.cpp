@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace folvane {
@@ -22,6 +23,7 @@ constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
 constexpr std::size_t longest_cycle_output =
     result_start.size() + isbn10_body_size * 4 + 2 + longest_cycle_end;
 static_assert(digit_words::room <= longest_cycle_output);
+static_assert(input_end_mark.size() == input_end_mark_size);
 
 // All that the dialogue needs of a word, however long: its first nine bytes,
 // with zero bytes behind a shorter word, and its length.
@@ -91,7 +93,7 @@ class dialogue {
     entry_word word_;
     bool in_word_ = false;
     int write_error_ = 0;
-    std::array<char, input_buffer_size> &input_buffer_;
+    std::array<char, input_buffer_size + input_end_mark_size> &input_buffer_;
     std::array<char, output_buffer_size> &output_buffer_;
     char *out_ = output_buffer_.data(); // the end of the pending output
 };
@@ -102,12 +104,14 @@ dialogue_outcome dialogue::run()
     for (;;) {
         if (!flush())
             return finish(step::write_failed);
-        const io_result got = input_.read(input_buffer_);
+        const io_result got = input_.read(std::span(input_buffer_).first(input_buffer_size));
         if (got.error != 0)
             return {dialogue_end::read_failed, got.error};
         if (got.bytes == 0)
             return finish(end_of_input());
-        const step next = take(input_buffer_.data(), input_buffer_.data() + got.bytes);
+        char *const end = input_buffer_.data() + got.bytes;
+        std::memcpy(end, input_end_mark.data(), input_end_mark.size());
+        const step next = take(input_buffer_.data(), end);
         if (next != step::more_input)
             return finish(next);
     }
@@ -159,7 +163,7 @@ const char *dialogue::take_digit_words(const char *p, const char *const end)
     while (out <= room_ends && words.take(out, p, end)) {
     }
     out_ = out;
-    return p;
+    return std::min(p, end);
 }
 
 dialogue::step dialogue::end_of_input()

@@ -19,6 +19,9 @@ inline constexpr std::size_t input_buffer_size = 64 * 1024;
 // blocks halfway; 16 KiB cost 15% more CPU time in system calls.
 inline constexpr std::size_t output_buffer_size = 64 * 1024;
 
+// Room behind the input for a mark that the dialogue puts there.
+inline constexpr std::size_t input_end_mark_size = 16;
+
 enum class dialogue_end { exit_word, end_of_input, read_failed, write_failed };
 
 struct dialogue_outcome {
@@ -29,7 +32,7 @@ struct dialogue_outcome {
 // The dialogue's input and output buffers, 128 KiB in all: too much for a
 // small stack, so the caller keeps them where it likes.
 struct dialogue_buffers {
-    std::array<char, input_buffer_size> input;
+    std::array<char, input_buffer_size + input_end_mark_size> input;
     std::array<char, output_buffer_size> output;
 };
 

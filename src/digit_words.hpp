@@ -35,6 +35,13 @@ constexpr bool is_white_space(char c)
     return code <= ' ' && (white >> code & 1) != 0;
 }
 
+// What the dialogue writes behind the input it has read, so that the fast
+// path needs no test for the input's end but one for each word: white space,
+// which ends any word there, then a byte that is neither white space nor a
+// digit, which ends a skip of white space and fails the test for nine digits,
+// then bytes enough that reading nine bytes from within the mark stays in it.
+inline constexpr std::array<char, 16> input_end_mark = {' ', '\0'};
+
 // The output of a word that begins with nine digits: "ISBN=", the digits, a
 // one-byte check character, then the cycle's end in the output's line ends,
 // laid out once.  The title line and prompt and the cycle's end, which the
@@ -50,7 +57,8 @@ class digit_words {
 
     // If the word at p, whose first byte is no white space, begins with nine
     // digits and ends before end, writes its result and the next title line
-    // and prompt at out, and moves out on and p to the next word or to end.
+    // and prompt at out, and moves out on and p to the next word, or past
+    // end into the end mark.  The input from p on must end in the mark.
     bool take(char *&out, const char *&p, const char *end) const;
 
     std::string_view cycle_end() const
@@ -85,14 +93,6 @@ inline digit_words::digit_words(std::string_view line_end)
     title_at_ = check_at + 1 + 2 * line_end.size();
 }
 
-// The first byte from p on that is no white space, or end.
-inline const char *skip_white_space(const char *p, const char *end)
-{
-    while (p != end && is_white_space(*p))
-        ++p;
-    return p;
-}
-
 // The digits are passed as values, read before any output is written, so
 // that they need not be read again after it.
 inline void digit_words::put(char *out, std::uint64_t first_eight, char ninth, char check) const
@@ -111,8 +111,6 @@ inline void digit_words::put(char *out, std::uint64_t first_eight, char ninth, c
 // sum could carry into the next, is caught by its own top bit.
 inline bool digit_words::take(char *&out, const char *&p, const char *end) const
 {
-    if (end - p <= static_cast<std::ptrdiff_t>(isbn10_body_size))
-        return false;
     std::uint64_t first_eight;
     std::memcpy(&first_eight, p, sizeof first_eight);
     const char ninth = p[8];
@@ -120,14 +118,18 @@ inline bool digit_words::take(char *&out, const char *&p, const char *end) const
     if (((values + 0x7676767676767676) | values) & 0x8080808080808080 ||
         static_cast<unsigned char>(ninth - '0') >= 10)
         return false;
-    // The word's end, which the test above has shown to lie at p + 9 or later.
+    // Nine digits lie before the input's end mark, so the word ends at p + 9
+    // or later, and at the mark's white space at the latest.
     const char *word_end = p + isbn10_body_size;
     while (!is_white_space(*word_end))
-        if (++word_end == end)
-            return false;
+        ++word_end;
+    if (word_end == end)
+        return false;
     put(out, first_eight, ninth, isbn10_digit_check_character(isbn10_body(p, isbn10_body_size)));
     out += size_;
-    p = skip_white_space(word_end + 1, end);
+    p = word_end + 1;
+    while (is_white_space(*p))
+        ++p;
     return true;
 }
 
