@@ -80,6 +80,8 @@ class dialogue {
 
     step take(const char *p, const char *end);
     const char *take_digit_words(const char *p, const char *end);
+    const char *take_into_slots(const char *p, const char *end);
+    void overwrite_slots(char *first);
     step end_of_input();
     step end_word();
     const char *last_room() const;
@@ -96,10 +98,17 @@ class dialogue {
     std::array<char, input_buffer_size + input_end_mark_size> &input_buffer_;
     std::array<char, output_buffer_size> &output_buffer_;
     char *out_ = output_buffer_.data(); // the end of the pending output
+
+    // Digit words' results are written, as long as nothing else is, into
+    // slots of the output buffer, each one copy of their layout, from its
+    // start up to laid_out_end_: laid out once, filled in many times over.
+    char *laid_out_end_ = output_buffer_.data();
+    bool in_slots_ = false; // out_ is at a slot, only slots behind it
 };
 
 dialogue_outcome dialogue::run()
 {
+    overwrite_slots(out_);
     out_ = put(out_, digit_words_.title_and_prompt());
     for (;;) {
         if (!flush())
@@ -156,14 +165,47 @@ dialogue::step dialogue::take(const char *p, const char *const end)
 // before a word whose end has not been read yet.
 const char *dialogue::take_digit_words(const char *p, const char *const end)
 {
+    if (in_slots_)
+        return take_into_slots(p, end);
     char *out = out_;
     const char *const room_ends = last_room();
     // A copy that no output can overwrite, which the loop need not reload.
     const digit_words words = digit_words_;
-    while (out <= room_ends && words.take(out, p, end)) {
+    while (out <= room_ends && words.take<false>(out, p, end)) {
     }
     out_ = out;
-    return std::min(p, end);
+    return p;
+}
+
+// Lays out more slots as it goes, a little at a time, since output other
+// than digit words' results overwrites them.  Behind out there are only such
+// results, each of which has the layout's shape.
+const char *dialogue::take_into_slots(const char *p, const char *const end)
+{
+    constexpr std::size_t lay_out_step = 4096;
+    char *out = out_;
+    const char *const room_ends = last_room();
+    const digit_words words = digit_words_;
+    while (out <= room_ends) {
+        if (out >= laid_out_end_) {
+            const auto left = static_cast<std::size_t>(output_buffer_.end() - out);
+            laid_out_end_ = words.lay_out(out, std::min(lay_out_step, left));
+        }
+        const char *const slots_end = std::min<const char *>(room_ends, laid_out_end_ - words.size());
+        while (out <= slots_end && words.take<true>(out, p, end)) {
+        }
+        if (out <= slots_end)
+            break; // at a word for the general path
+    }
+    out_ = out;
+    return p;
+}
+
+// After output other than digit words' results from first on.
+void dialogue::overwrite_slots(char *first)
+{
+    in_slots_ = false;
+    laid_out_end_ = std::min(laid_out_end_, first);
 }
 
 dialogue::step dialogue::end_of_input()
@@ -181,7 +223,11 @@ dialogue::step dialogue::end_word()
         return step::exit_word;
     if (!make_room())
         return step::write_failed;
+    // A result as long as a slot's is a digit word's, which keeps the slot.
+    char *const result = out_;
     out_ = put_result(out_, word_.body, digit_words_);
+    if (static_cast<std::size_t>(out_ - result) != digit_words_.size())
+        overwrite_slots(result);
     return step::more_input;
 }
 
@@ -199,11 +245,12 @@ bool dialogue::make_room()
 
 bool dialogue::flush()
 {
-    if (out_ == output_buffer_.data())
-        return true;
-    write_error_ = output_.write_all(
-        {output_buffer_.data(), static_cast<std::size_t>(out_ - output_buffer_.data())});
-    out_ = output_buffer_.data();
+    if (out_ != output_buffer_.data()) {
+        write_error_ = output_.write_all(
+            {output_buffer_.data(), static_cast<std::size_t>(out_ - output_buffer_.data())});
+        out_ = output_buffer_.data();
+    }
+    in_slots_ = true;
     return write_error_ == 0;
 }
 

@@ -35,12 +35,11 @@ constexpr bool is_white_space(char c)
     return code <= ' ' && (white >> code & 1) != 0;
 }
 
-// What the dialogue writes behind the input it has read, so that the fast
-// path needs no test for the input's end but one for each word: white space,
-// which ends any word there, then a byte that is neither white space nor a
-// digit, which ends a skip of white space and fails the test for nine digits,
-// then bytes enough that reading nine bytes from within the mark stays in it.
-inline constexpr std::array<char, 16> input_end_mark = {' ', '\0'};
+// What the dialogue writes behind the input it has read: bytes that are
+// neither white space nor digits, so that a skip of white space stops at
+// the input's end, and so does a test for nine digits begun anywhere before
+// it, without a test of its own.
+inline constexpr std::array<char, 16> input_end_mark{};
 
 // The output of a word that begins with nine digits: "ISBN=", the digits, a
 // one-byte check character, then the cycle's end in the output's line ends,
@@ -55,10 +54,20 @@ class digit_words {
 
     explicit digit_words(std::string_view line_end);
 
+    // The length of the output of one word.
+    std::size_t size() const { return size_; }
+
+    // Copies the layout to first, as many whole times as fit in bytes, so
+    // that results can then be written into it; returns the end of the last.
+    char *lay_out(char *first, std::size_t bytes) const;
+
     // If the word at p, whose first byte is no white space, begins with nine
     // digits and ends before end, writes its result and the next title line
-    // and prompt at out, and moves out on and p to the next word, or past
-    // end into the end mark.  The input from p on must end in the mark.
+    // and prompt at out, and moves out on and p to the next word or to end.
+    // The input from p on must end in the mark.
+    // Into a copy of the layout, only the digits and the check character are
+    // written.
+    template <bool into_layout>
     bool take(char *&out, const char *&p, const char *end) const;
 
     std::string_view cycle_end() const
@@ -74,6 +83,7 @@ class digit_words {
     static constexpr std::size_t digits_at = result_start.size();
     static constexpr std::size_t check_at = digits_at + isbn10_body_size;
 
+    template <bool into_layout>
     void put(char *out, std::uint64_t first_eight, char ninth, char check) const;
 
     std::array<char, room> text_{};
@@ -93,14 +103,24 @@ inline digit_words::digit_words(std::string_view line_end)
     title_at_ = check_at + 1 + 2 * line_end.size();
 }
 
+inline char *digit_words::lay_out(char *first, std::size_t bytes) const
+{
+    for (; bytes >= size_; bytes -= size_, first += size_)
+        std::memcpy(first, text_.data(), size_);
+    return first;
+}
+
 // The digits are passed as values, read before any output is written, so
 // that they need not be read again after it.
-inline void digit_words::put(char *out, std::uint64_t first_eight, char ninth, char check) const
+template <bool into_layout>
+void digit_words::put(char *out, std::uint64_t first_eight, char ninth, char check) const
 {
-    chunk16 chunks[room / 16];
-    std::memcpy(chunks, text_.data(), room);
-    for (std::size_t i = 0; i < room / 16; ++i)
-        std::memcpy(out + 16 * i, &chunks[i], 16);
+    if constexpr (!into_layout) {
+        chunk16 chunks[room / 16];
+        std::memcpy(chunks, text_.data(), room);
+        for (std::size_t i = 0; i < room / 16; ++i)
+            std::memcpy(out + 16 * i, &chunks[i], 16);
+    }
     std::memcpy(out + digits_at, &first_eight, sizeof first_eight);
     out[digits_at + 8] = ninth;
     out[check_at] = check;
@@ -109,7 +129,8 @@ inline void digit_words::put(char *out, std::uint64_t first_eight, char ninth, c
 // A byte is a digit when, with the bits of '0' flipped, it is below 10:
 // adding 0x76 then leaves its top bit clear.  A byte at 0x80 or above, whose
 // sum could carry into the next, is caught by its own top bit.
-inline bool digit_words::take(char *&out, const char *&p, const char *end) const
+template <bool into_layout>
+bool digit_words::take(char *&out, const char *&p, const char *end) const
 {
     std::uint64_t first_eight;
     std::memcpy(&first_eight, p, sizeof first_eight);
@@ -119,13 +140,13 @@ inline bool digit_words::take(char *&out, const char *&p, const char *end) const
         static_cast<unsigned char>(ninth - '0') >= 10)
         return false;
     // Nine digits lie before the input's end mark, so the word ends at p + 9
-    // or later, and at the mark's white space at the latest.
+    // or later, unless it runs on beyond what has been read.
     const char *word_end = p + isbn10_body_size;
     while (!is_white_space(*word_end))
-        ++word_end;
-    if (word_end == end)
-        return false;
-    put(out, first_eight, ninth, isbn10_digit_check_character(isbn10_body(p, isbn10_body_size)));
+        if (word_end++ == end)
+            return false;
+    const char check = isbn10_digit_check_character(isbn10_body(p, isbn10_body_size));
+    put<into_layout>(out, first_eight, ninth, check);
     out += size_;
     p = word_end + 1;
     while (is_white_space(*p))

@@ -177,6 +177,41 @@ TEST(dialogue, carries_words_across_the_input_buffer_end)
     }
 }
 
+// Runs of digit words, whose results fill the output buffer many times over,
+// broken by words whose results are longer or shorter, at every distance
+// from a buffer's start and end, and by digit words that run across reads,
+// whose results have the same length as the fast path's.
+TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
+{
+    struct kind {
+        std::string_view input, result;
+    };
+    constexpr kind others[] = {{"12345678a ", "ISBN=12345678497"}, {"1\n", "ISBN=1-48-48-48-48-48-48-48-4812"},
+                               {"080442957\n", "ISBN=080442957X"}};
+    std::string input;
+    std::string expected(prompt);
+    std::size_t run = 1;
+    for (std::size_t i = 0; input.size() < 8 * folvane::input_buffer_size; ++i) {
+        for (std::size_t word = 0; word < run; ++word) {
+            input += "030640615\n";
+            expected.append("ISBN=0306406152\n\n").append(prompt);
+        }
+        input += others[i % 3].input;
+        expected.append(others[i % 3].result).append("\n\n").append(prompt);
+        run = run * 7 % 4099;
+    }
+    for (std::string_view newline : {"\n", "\r\n"}) {
+        for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
+            const transcript t = converse(input, chunk_size, newline);
+            const std::string wanted = with_line_ends(expected, newline);
+            const auto difference = std::ranges::mismatch(t.output, wanted).in1 - t.output.begin();
+            ASSERT_TRUE(t.output == wanted) << "reads of " << chunk_size << ", line end of "
+                                            << newline.size() << ", first difference at byte "
+                                            << difference;
+        }
+    }
+}
+
 TEST(dialogue, writes_pending_output_before_every_read)
 {
     memory_sink sink;
