@@ -104,6 +104,7 @@ class dialogue {
     // start up to laid_out_end_: laid out once, filled in many times over.
     char *laid_out_end_ = output_buffer_.data();
     bool in_slots_ = false; // out_ is at a slot, only slots behind it
+    word_shape shape_;
 };
 
 dialogue_outcome dialogue::run()
@@ -171,8 +172,10 @@ const char *dialogue::take_digit_words(const char *p, const char *const end)
     const char *const room_ends = last_room();
     // A copy that no output can overwrite, which the loop need not reload.
     const digit_words words = digit_words_;
-    while (out <= room_ends && words.take<false>(out, p, end)) {
+    word_shape shape = shape_;
+    while (out <= room_ends && words.take<false>(out, p, end, shape)) {
     }
+    shape_ = shape;
     out_ = out;
     return p;
 }
@@ -186,17 +189,19 @@ const char *dialogue::take_into_slots(const char *p, const char *const end)
     char *out = out_;
     const char *const room_ends = last_room();
     const digit_words words = digit_words_;
+    word_shape shape = shape_;
     while (out <= room_ends) {
         if (out >= laid_out_end_) {
             const auto left = static_cast<std::size_t>(output_buffer_.end() - out);
             laid_out_end_ = words.lay_out(out, std::min(lay_out_step, left));
         }
         const char *const slots_end = std::min<const char *>(room_ends, laid_out_end_ - words.size());
-        while (out <= slots_end && words.take<true>(out, p, end)) {
+        while (out <= slots_end && words.take<true>(out, p, end, shape)) {
         }
         if (out <= slots_end)
             break; // at a word for the general path
     }
+    shape_ = shape;
     out_ = out;
     return p;
 }

@@ -5,6 +5,7 @@
 
 #include "isbn10.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -36,10 +37,65 @@ constexpr bool is_white_space(char c)
 }
 
 // What the dialogue writes behind the input it has read: bytes that are
-// neither white space nor digits, so that a skip of white space stops at
-// the input's end, and so does a test for nine digits begun anywhere before
-// it, without a test of its own.
+// neither white space nor digits, so that a skip of white space stops at the
+// input's end, and so do the tests of a word begun anywhere before it, which
+// read sixteen bytes at most, without a test of their own.
 inline constexpr std::array<char, 16> input_end_mark{};
+
+constexpr bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// How a digit word looks, with its white space and the next word's start,
+// as a range for each of the sixteen bytes from its start, given by its
+// first byte and its width less one: digits, the white bytes from tab to
+// carriage return, a space, or any byte.  Files are mostly made of words of
+// one shape, and a word of the last one's shape needs no other test: its
+// end and the next word's start are known without a search.
+struct word_shape {
+    chunk16 first{};
+    chunk16 width{};
+    std::size_t length = 0; // from the word's start to the next word's
+    // The start of the word after the last one that did not fit, since a
+    // single word of another shape should not undo the shape of the rest.
+    const char *after_misfit = nullptr;
+
+    // The shape of a word of digits followed by white_space, then a digit,
+    // which shows that the white space ends there.
+    word_shape(std::size_t digits, std::string_view white_space);
+    word_shape() : word_shape(isbn10_body_size, "\n") {}
+
+    // Whether the sixteen bytes at p pass.
+    bool fits(const char *p) const
+    {
+        chunk16 bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const auto passed = chunk16(bytes - first) <= width;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &passed, sizeof halves);
+        return (halves[0] & halves[1]) == ~std::uint64_t{0};
+    }
+};
+
+inline word_shape::word_shape(std::size_t digits, std::string_view white_space)
+    : length(digits + white_space.size())
+{
+    for (std::size_t i = 0; i < sizeof first; ++i) {
+        const auto range = [&](char low, char high) {
+            first[i] = static_cast<unsigned char>(low);
+            width[i] = static_cast<unsigned char>(high - low);
+        };
+        if (i < digits || i == length)
+            range('0', '9');
+        else if (i > length)
+            range('\0', '\xFF');
+        else if (white_space[i - digits] == ' ')
+            range(' ', ' ');
+        else
+            range('\t', '\r');
+    }
+}
 
 // The output of a word that begins with nine digits: "ISBN=", the digits, a
 // one-byte check character, then the cycle's end in the output's line ends,
@@ -64,11 +120,11 @@ class digit_words {
     // If the word at p, whose first byte is no white space, begins with nine
     // digits and ends before end, writes its result and the next title line
     // and prompt at out, and moves out on and p to the next word or to end.
-    // The input from p on must end in the mark.
-    // Into a copy of the layout, only the digits and the check character are
-    // written.
+    // The input from p on must end in the mark.  Into a copy of the layout,
+    // only the digits and the check character are written.  The word's shape
+    // becomes the one to expect next.
     template <bool into_layout>
-    bool take(char *&out, const char *&p, const char *end) const;
+    bool take(char *&out, const char *&p, const char *end, word_shape &shape) const;
 
     std::string_view cycle_end() const
     {
@@ -126,31 +182,50 @@ void digit_words::put(char *out, std::uint64_t first_eight, char ninth, char che
     out[check_at] = check;
 }
 
-// A byte is a digit when, with the bits of '0' flipped, it is below 10:
-// adding 0x76 then leaves its top bit clear.  A byte at 0x80 or above, whose
-// sum could carry into the next, is caught by its own top bit.
-template <bool into_layout>
-bool digit_words::take(char *&out, const char *&p, const char *end) const
+// The next word's start behind the word at p, if that begins with nine
+// digits and its end has been read.  The shape of the word becomes the one
+// to expect next if the word before it did not fit either, and if it and
+// the next word's first byte fit in sixteen bytes and it has only digits.
+inline const char *find_next_word(const char *p, const char *end, word_shape &shape)
 {
     std::uint64_t first_eight;
     std::memcpy(&first_eight, p, sizeof first_eight);
-    const char ninth = p[8];
     const std::uint64_t values = first_eight ^ 0x3030303030303030;
-    if (((values + 0x7676767676767676) | values) & 0x8080808080808080 ||
-        static_cast<unsigned char>(ninth - '0') >= 10)
-        return false;
-    // Nine digits lie before the input's end mark, so the word ends at p + 9
-    // or later, unless it runs on beyond what has been read.
+    // A byte is a digit when, with the bits of '0' flipped, it is below 10:
+    // adding 0x76 then leaves its top bit clear.  A byte at 0x80 or above,
+    // whose sum could carry into the next, is caught by its own top bit.
+    if (((values + 0x7676767676767676) | values) & 0x8080808080808080 || !is_digit(p[8]))
+        return nullptr;
     const char *word_end = p + isbn10_body_size;
     while (!is_white_space(*word_end))
         if (word_end++ == end)
+            return nullptr;
+    const char *next = word_end + 1;
+    while (is_white_space(*next)) // the mark ends the white space at the latest
+        ++next;
+    const auto digits = static_cast<std::size_t>(word_end - p);
+    if (p == shape.after_misfit && next - p < static_cast<std::ptrdiff_t>(sizeof shape.first) &&
+        std::all_of(p + isbn10_body_size, word_end, is_digit))
+        shape = word_shape(digits, {word_end, next});
+    shape.after_misfit = next;
+    return next;
+}
+
+template <bool into_layout>
+bool digit_words::take(char *&out, const char *&p, const char *end, word_shape &shape) const
+{
+    const char *next = p + shape.length;
+    if (!shape.fits(p)) [[unlikely]] {
+        next = find_next_word(p, end, shape);
+        if (next == nullptr)
             return false;
+    }
+    std::uint64_t first_eight;
+    std::memcpy(&first_eight, p, sizeof first_eight);
     const char check = isbn10_digit_check_character(isbn10_body(p, isbn10_body_size));
-    put<into_layout>(out, first_eight, ninth, check);
+    put<into_layout>(out, first_eight, p[8], check);
     out += size_;
-    p = word_end + 1;
-    while (is_white_space(*p))
-        ++p;
+    p = next;
     return true;
 }
 

@@ -81,6 +81,13 @@ const dialogue_case dialogue_cases[] = {
     {"digit words with other bytes behind the ninth", "030640615abc 030640615\x01\n030640615\0 "s,
      dialogue_text({"ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152"}),
      dialogue_end::end_of_input},
+    {"digit words whose shape changes from word to word",
+     "030640615\n030640615\n030640615\n\n030640615 030640615\t\t0306406157\r\n0306406157\r\n"
+     "030640615\n1x 030640615\nexit",
+     dialogue_text({"ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152",
+                    "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152",
+                    "ISBN=172-48-48-48-48-48-48-4821", "ISBN=0306406152"}),
+     dialogue_end::exit_word},
     {"bytes other than digits", "12345678a --------- ::::::::: "s + std::string(9, '\xE9'),
      dialogue_text({"ISBN=12345678497", "ISBN=-3-3-3-3-3-3-3-3-319", "ISBN=101010101010101010X",
                     "ISBN=-71-71-71-71-71-71-71-71-7117"}),
