@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -50,6 +49,29 @@ struct entry_word {
     }
 };
 
+// The decimal text of every byte's digit value, "-176" to "79", padded to
+// four bytes so that each is copied whole, and its length.
+struct value_text {
+    std::array<char, 4> text{};
+    std::size_t size = 0;
+};
+
+constexpr auto value_texts = [] {
+    std::array<value_text, 256> texts{};
+    for (std::size_t code = 0; code < texts.size(); ++code) {
+        value_text &t = texts[code];
+        const int value = digit_value(static_cast<char>(code));
+        if (value < 0)
+            t.text[t.size++] = '-';
+        const int magnitude = value < 0 ? -value : value;
+        for (int power : {100, 10})
+            if (magnitude >= power)
+                t.text[t.size++] = static_cast<char>('0' + magnitude / power % 10);
+        t.text[t.size++] = static_cast<char>('0' + magnitude % 10);
+    }
+    return texts;
+}();
+
 char *put(char *out, std::string_view text)
 {
     std::memcpy(out, text.data(), text.size());
@@ -60,8 +82,11 @@ char *put(char *out, std::string_view text)
 char *put_result(char *out, isbn10_body body, const digit_words &layout)
 {
     out = put(out, result_start);
-    for (char c : body)
-        out = std::to_chars(out, out + 4, digit_value(c)).ptr;
+    for (char c : body) {
+        const value_text &value = value_texts[static_cast<unsigned char>(c)];
+        std::memcpy(out, value.text.data(), value.text.size());
+        out += value.size;
+    }
     out = put(out, check_character(isbn10_check_value(body)));
     return put(out, layout.cycle_end());
 }
