@@ -98,12 +98,14 @@ std::string thirteen_lf(std::mt19937 &r, std::size_t)
     return "978" + digits(r, 10) + "\n";
 }
 
-BENCHMARK_CAPTURE(shape, nine_digits_lf, nine_lf)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(shape, nine_digits_crlf, nine_crlf)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(shape, nine_digits_tab_separated, nine_tabs)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(shape, ten_digits_lf, ten_lf)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(shape, thirteen_digits_lf, thirteen_lf)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(shape, mix, mixed_line)->Unit(benchmark::kMillisecond);
+// Each warmed up first, since the first timings of a run, whichever shape
+// comes first, were up to half as fast again as the rest.
+BENCHMARK_CAPTURE(shape, nine_digits_lf, nine_lf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK_CAPTURE(shape, nine_digits_crlf, nine_crlf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK_CAPTURE(shape, nine_digits_tab_separated, nine_tabs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK_CAPTURE(shape, ten_digits_lf, ten_lf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK_CAPTURE(shape, thirteen_digits_lf, thirteen_lf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK_CAPTURE(shape, mix, mixed_line)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 } // namespace
 
