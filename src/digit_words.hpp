@@ -66,15 +66,17 @@ struct word_shape {
     word_shape(std::size_t digits, std::string_view white_space);
     word_shape() : word_shape(isbn10_body_size, "\n") {}
 
-    // Whether the sixteen bytes at p pass.
+    // Whether the sixteen bytes at p lie in their ranges: whether, less the
+    // ranges' first bytes, none exceeds its range's width.
     bool fits(const char *p) const
     {
         chunk16 bytes;
         std::memcpy(&bytes, p, sizeof bytes);
-        const auto passed = chunk16(bytes - first) <= width;
+        const chunk16 offsets = bytes - first;
+        const chunk16 excess = offsets - (offsets < width ? offsets : width);
         std::uint64_t halves[2];
-        std::memcpy(halves, &passed, sizeof halves);
-        return (halves[0] & halves[1]) == ~std::uint64_t{0};
+        std::memcpy(halves, &excess, sizeof halves);
+        return (halves[0] | halves[1]) == 0;
     }
 };
 
