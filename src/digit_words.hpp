@@ -142,7 +142,7 @@ class digit_words {
     static constexpr std::size_t check_at = digits_at + isbn10_body_size;
 
     template <bool into_layout>
-    void put(char *out, std::uint64_t first_eight, char ninth, char check) const;
+    void put(char *out, chunk16 word, char check) const;
 
     std::array<char, room> text_{};
     std::size_t size_;
@@ -168,19 +168,24 @@ inline char *digit_words::lay_out(char *first, std::size_t bytes) const
     return first;
 }
 
-// The digits are passed as values, read before any output is written, so
-// that they need not be read again after it.
+// The word's first sixteen bytes are passed as a value, read before any
+// output is written, so that they need not be read again after it.  Into a
+// copy of the layout they are written whole and the layout behind the check
+// character written again over them: fewer instructions than the nine
+// digits alone, which take two stores and a merge.
 template <bool into_layout>
-void digit_words::put(char *out, std::uint64_t first_eight, char ninth, char check) const
+void digit_words::put(char *out, chunk16 word, char check) const
 {
-    if constexpr (!into_layout) {
+    if constexpr (into_layout) {
+        std::memcpy(out + digits_at, &word, sizeof word);
+        std::memcpy(out + check_at + 1, text_.data() + check_at + 1, 8);
+    } else {
         chunk16 chunks[room / 16];
         std::memcpy(chunks, text_.data(), room);
         for (std::size_t i = 0; i < room / 16; ++i)
             std::memcpy(out + 16 * i, &chunks[i], 16);
+        std::memcpy(out + digits_at, &word, isbn10_body_size);
     }
-    std::memcpy(out + digits_at, &first_eight, sizeof first_eight);
-    out[digits_at + 8] = ninth;
     out[check_at] = check;
 }
 
@@ -222,10 +227,10 @@ bool digit_words::take(char *&out, const char *&p, const char *end, word_shape &
         if (next == nullptr)
             return false;
     }
-    std::uint64_t first_eight;
-    std::memcpy(&first_eight, p, sizeof first_eight);
+    chunk16 word;
+    std::memcpy(&word, p, sizeof word);
     const char check = isbn10_digit_check_character(isbn10_body(p, isbn10_body_size));
-    put<into_layout>(out, first_eight, p[8], check);
+    put<into_layout>(out, word, check);
     out += size_;
     p = next;
     return true;

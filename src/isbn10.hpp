@@ -76,7 +76,7 @@ inline constexpr auto digit_check_characters = [] {
 
 constexpr char isbn10_digit_check_character(isbn10_body digits)
 {
-    return digit_check_characters[static_cast<std::size_t>(isbn10_digit_weighted_sum(digits))];
+    return digit_check_characters[static_cast<unsigned>(isbn10_digit_weighted_sum(digits))];
 }
 
 } // namespace folvane
