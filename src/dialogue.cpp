@@ -207,8 +207,10 @@ const char *dialogue::take_digit_words(const char *p, const char *const end)
 
 // Lays out more slots as it goes, a little at a time, since output other
 // than digit words' results overwrites them.  Behind out there are only such
-// results, each of which has the layout's shape.
-const char *dialogue::take_into_slots(const char *p, const char *const end)
+// results, each of which has the layout's shape.  Out of line, the loop has
+// registers enough for its constants, which g++ otherwise makes again for
+// every word: 34 instructions a word, not 36.
+[[gnu::noinline]] const char *dialogue::take_into_slots(const char *p, const char *const end)
 {
     constexpr std::size_t lay_out_step = 4096;
     char *out = out_;
