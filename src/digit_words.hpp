@@ -62,7 +62,8 @@ struct word_shape {
     const char *after_misfit = nullptr;
 
     // The shape of a word of digits followed by white_space, then a digit,
-    // which shows that the white space ends there.
+    // which shows that the white space ends there: fifteen bytes at most
+    // before that digit.
     word_shape(std::size_t digits, std::string_view white_space);
     word_shape() : word_shape(isbn10_body_size, "\n") {}
 
@@ -123,8 +124,9 @@ class digit_words {
     // digits and ends before end, writes its result and the next title line
     // and prompt at out, and moves out on and p to the next word or to end.
     // The input from p on must end in the mark.  Into a copy of the layout,
-    // only the digits and the check character are written.  The word's shape
-    // becomes the one to expect next.
+    // only the digits and the check character are written.  A word that has
+    // not the shape to expect costs a search, and the second such word in a
+    // row sets the shape to expect.
     template <bool into_layout>
     bool take(char *&out, const char *&p, const char *end, word_shape &shape) const;
 
