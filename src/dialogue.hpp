@@ -30,10 +30,12 @@ struct dialogue_outcome {
 };
 
 // The dialogue's input and output buffers, 128 KiB in all: too much for a
-// small stack, so the caller keeps them where it likes.
+// small stack, so the caller keeps them where it likes.  Each starts on a
+// cache line: Linux copied 100 MB into a buffer eight bytes off one in
+// 0.049 s of system time, into one on it in 0.016 s.
 struct dialogue_buffers {
-    std::array<char, input_buffer_size + input_end_mark_size> input;
-    std::array<char, output_buffer_size> output;
+    alignas(64) std::array<char, input_buffer_size + input_end_mark_size> input;
+    alignas(64) std::array<char, output_buffer_size> output;
 };
 
 // Runs the whole dialogue.  Pending output is written out before every read,
