@@ -100,12 +100,17 @@ std::string thirteen_lf(std::mt19937 &r, std::size_t)
 
 // Each warmed up first, since the first timings of a run, whichever shape
 // comes first, were up to half as fast again as the rest.
-BENCHMARK_CAPTURE(shape, nine_digits_lf, nine_lf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK_CAPTURE(shape, nine_digits_crlf, nine_crlf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK_CAPTURE(shape, nine_digits_tab_separated, nine_tabs)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK_CAPTURE(shape, ten_digits_lf, ten_lf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK_CAPTURE(shape, thirteen_digits_lf, thirteen_lf)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
-BENCHMARK_CAPTURE(shape, mix, mixed_line)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+void warmed_up_in_milliseconds(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+}
+
+BENCHMARK_CAPTURE(shape, nine_digits_lf, nine_lf)->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(shape, nine_digits_crlf, nine_crlf)->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(shape, nine_digits_tab_separated, nine_tabs)->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(shape, ten_digits_lf, ten_lf)->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(shape, thirteen_digits_lf, thirteen_lf)->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(shape, mix, mixed_line)->Apply(warmed_up_in_milliseconds);
 
 } // namespace
 
