@@ -134,7 +134,6 @@ class dialogue {
 
 dialogue_outcome dialogue::run()
 {
-    overwrite_slots(out_);
     out_ = put(out_, digit_words_.title_and_prompt());
     for (;;) {
         if (!flush())
@@ -222,7 +221,8 @@ const char *dialogue::take_digit_words(const char *p, const char *const end)
             const auto left = static_cast<std::size_t>(output_buffer_.end() - out);
             laid_out_end_ = words.lay_out(out, std::min(lay_out_step, left));
         }
-        const char *const slots_end = std::min<const char *>(room_ends, laid_out_end_ - words.size());
+        const char *const slots_end =
+            std::min<const char *>(room_ends, laid_out_end_ - words.size());
         while (out <= slots_end && words.take<true>(out, p, end, shape)) {
         }
         if (out <= slots_end)
