@@ -193,7 +193,8 @@ TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
     struct kind {
         std::string_view input, result;
     };
-    constexpr kind others[] = {{"12345678a ", "ISBN=12345678497"}, {"1\n", "ISBN=1-48-48-48-48-48-48-48-4812"},
+    constexpr kind others[] = {{"12345678a ", "ISBN=12345678497"},
+                               {"1\n", "ISBN=1-48-48-48-48-48-48-48-4812"},
                                {"080442957\n", "ISBN=080442957X"}};
     std::string input;
     std::string expected(prompt);
@@ -212,9 +213,9 @@ TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
             const transcript t = converse(input, chunk_size, newline);
             const std::string wanted = with_line_ends(expected, newline);
             const auto difference = std::ranges::mismatch(t.output, wanted).in1 - t.output.begin();
-            ASSERT_TRUE(t.output == wanted) << "reads of " << chunk_size << ", line end of "
-                                            << newline.size() << ", first difference at byte "
-                                            << difference;
+            ASSERT_TRUE(t.output == wanted)
+                << "reads of " << chunk_size << ", line end of " << newline.size()
+                << ", first difference at byte " << difference;
         }
     }
 }
