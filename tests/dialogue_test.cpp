@@ -224,7 +224,7 @@ TEST(dialogue, writes_pending_output_before_every_read)
 {
     memory_sink sink;
     memory_source source("030640615\n080442957\n", 10, &sink.text);
-    folvane::run_dialogue(source, sink, shared_buffers());
+    (void)folvane::run_dialogue(source, sink, shared_buffers());
     const std::vector<std::string> expected = {
         std::string(prompt),
         dialogue_text({"ISBN=0306406152"}),
@@ -240,7 +240,7 @@ TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
         input += "030640615\n";
     memory_source source(input);
     memory_sink sink;
-    folvane::run_dialogue(source, sink, shared_buffers());
+    (void)folvane::run_dialogue(source, sink, shared_buffers());
     EXPECT_EQ(sink.text.size(), prompt.size() + 100000 * (prompt.size() + 17));
     EXPECT_LT(sink.writes, 100u);
 }

@@ -1,0 +1,120 @@
+#include "digit_run.hpp"
+
+#include "isbn10.hpp"
+#include "swar.hpp"
+
+#include <array>
+#include <cassert>
+#include <cstring>
+
+namespace folvane {
+namespace {
+
+// Where a word ends and the next one starts.
+struct word_bounds {
+    const char *end = nullptr;
+    const char *next = nullptr;
+};
+
+// The bounds of the word at p, if that begins with nine digits and its end
+// has been read; none otherwise.
+word_bounds find_digit_word(const char *p, const char *input_end)
+{
+    if (!begins_with_nine_digits(p))
+        return {};
+    const char *word_end = p + isbn10_body_size;
+    while (!is_white_space(*word_end))
+        if (word_end++ == input_end)
+            return {};
+    const char *next = word_end + 1;
+    while (is_white_space(*next)) // the mark ends the white space at the latest
+        ++next;
+    return {word_end, next};
+}
+
+// Fills results into the slots from out on while the words at p are digit
+// words; returns the end of the last result.  The word's first sixteen bytes
+// are read before any output is written, so that they need not be read again
+// after it.
+template <bool laid_out>
+char *fill(char *out, const char *last, const char *&p, const char *end, word_shape &shape,
+           const char *&after_misfit, const result_layout &layout)
+{
+    while (out <= last) {
+        const char *next = p + shape.length();
+        if (!shape.fits(p)) [[unlikely]] {
+            const word_bounds word = find_digit_word(p, end);
+            if (word.next == nullptr)
+                break;
+            // The second word in a row that does not fit sets the shape.
+            if (p == after_misfit) {
+                if (const auto learned = word_shape::of_word(p, word.end, word.next))
+                    shape = *learned;
+            }
+            after_misfit = word.next;
+            next = word.next;
+        }
+        const chunk16 word = load_sixteen(p);
+        const char check = isbn10_digit_check_character(isbn10_body(p, isbn10_body_size));
+        if constexpr (laid_out)
+            layout.write_into_copy(out, word, check);
+        else
+            layout.write_whole(out, word, check);
+        out += layout.size();
+        p = next;
+    }
+    return out;
+}
+
+// Out of line, with the layout and the shape copied where no output can
+// overwrite them, each loop holds its constants in registers, which g++
+// otherwise makes again for every word.
+template <bool laid_out>
+[[gnu::noinline]] const char *take_words(result_slots slots, const char *p,
+                                         const marked_input &input, output_block &output,
+                                         word_shape &kept_shape, const result_layout &kept_layout)
+{
+    const result_layout layout = kept_layout;
+    word_shape shape = kept_shape;
+    // Where the word after the last one that did not fit starts, in this run.
+    const char *after_misfit = nullptr;
+    const char *const end = input.end();
+    for (; slots.first <= slots.last; slots = output.free_slots()) {
+        assert(slots.laid_out == laid_out);
+        char *const filled =
+            fill<laid_out>(slots.first, slots.last, p, end, shape, after_misfit, layout);
+        output.filled_to(filled);
+        if (filled <= slots.last)
+            break; // at a word for the general path
+    }
+    kept_shape = shape;
+    return p;
+}
+
+} // namespace
+
+// Slots stay laid out, or not, for a whole run: only other output gives
+// them up, and only a flush brings them back.
+const char *digit_run::take_run(const char *p, const marked_input &input, output_block &output)
+{
+    const result_slots slots = output.free_slots();
+    return slots.laid_out ? take_words<true>(slots, p, input, output, shape_, layout_)
+                          : take_words<false>(slots, p, input, output, shape_, layout_);
+}
+
+void digit_run::put_digit_result(isbn10_body body, output_block &output) const
+{
+    std::array<char, sizeof(chunk16)> bytes{};
+    std::memcpy(bytes.data(), body.data(), body.size());
+    const chunk16 word = load_sixteen(bytes.data());
+    const char check = isbn10_digit_check_character(body);
+    const result_slots slots = output.free_slots();
+    assert(slots.first <= slots.last);
+    if (slots.laid_out)
+        layout_.write_into_copy(slots.first, word, check);
+    else
+        layout_.write_whole(slots.first, word, check);
+    output.filled_to(slots.first + layout_.size());
+}
+
+} // namespace folvane

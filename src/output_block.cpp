@@ -1,0 +1,38 @@
+#include "output_block.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace folvane {
+
+// Writing a result whole touches the padded layout, which must fit in the
+// room kept for a cycle.
+static_assert(result_layout::padded_size <= longest_cycle_output);
+
+output_block::output_block(byte_sink &sink, output_buffer &buffer, const result_layout &layout)
+    : sink_(sink), buffer_(buffer), layout_(layout)
+{
+}
+
+void output_block::put_text(std::string_view text)
+{
+    put_text([text](char *out) {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    });
+}
+
+bool output_block::flush()
+{
+    if (out_ != buffer_.data()) {
+        write_error_ =
+            sink_.write_all({buffer_.data(), static_cast<std::size_t>(out_ - buffer_.data())});
+        out_ = buffer_.data();
+    }
+    in_slots_ = true;
+    check_slots();
+    return write_error_ == 0;
+}
+
+} // namespace folvane

@@ -1,0 +1,73 @@
+// Tests of many bytes at once, in one 64-bit word or one 16-byte chunk, for
+// the fast path.  Each has a plain per-byte definition that the tests hold it
+// against on every byte value at every position.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace folvane {
+
+// Sixteen bytes that a loop keeps in one register where the machine has
+// registers that wide, and copies in one load and one store.  The GNU vector
+// extensions give SSE2 on x86-64, NEON on ARM and plain code elsewhere.
+using chunk16 [[gnu::vector_size(16)]] = unsigned char;
+
+// Tab, line feed, vertical tab, form feed, carriage return and space, tested
+// as one bit of a mask rather than by comparisons.
+constexpr bool is_white_space(char c)
+{
+    constexpr std::uint64_t white =
+        1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
+    const auto code = static_cast<unsigned char>(c);
+    return code <= ' ' && (white >> code & 1) != 0;
+}
+
+constexpr bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+inline std::uint64_t load_eight(const char *p)
+{
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
+inline chunk16 load_sixteen(const char *p)
+{
+    chunk16 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
+// A byte is a digit when, with the bits of '0' flipped, it is below 10:
+// adding 0x76 then leaves its top bit clear.  A byte at 0x80 or above, whose
+// sum could carry into the next, is caught by its own top bit.  The test is
+// the same in either byte order.
+constexpr bool is_made_of_eight_digits(std::uint64_t bytes)
+{
+    const std::uint64_t values = bytes ^ 0x3030303030303030;
+    return (((values + 0x7676767676767676) | values) & 0x8080808080808080) == 0;
+}
+
+// Whether the nine bytes at p are digits.
+inline bool begins_with_nine_digits(const char *p)
+{
+    return is_made_of_eight_digits(load_eight(p)) && is_digit(p[8]);
+}
+
+// Whether each byte lies in its range, from its byte of first to that plus
+// its byte of width: whether, less the range's first byte, none exceeds its
+// width.  A byte below its range wraps round above it.
+inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
+{
+    const chunk16 offsets = bytes - first;
+    const chunk16 excess = offsets - (offsets < width ? offsets : width);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &excess, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+} // namespace folvane
