@@ -48,6 +48,7 @@ class fd_source final : public byte_source {
     explicit fd_source(int fd, const system_calls &calls = platform_calls,
                        const text_conventions &text = platform_text);
     io_result read(std::span<char> buffer) override;
+    bool is_terminal() const { return calls_.is_terminal(fd_); }
 
   private:
     int fd_;

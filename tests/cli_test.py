@@ -55,7 +55,10 @@ def read_exactly(fd, count):
         ready, _, _ = select.select([fd], [], [], TIMEOUT)
         if not ready:
             raise AssertionError(f"waited in vain for output; got {data!r}")
-        chunk = os.read(fd, count - len(data))
+        try:
+            chunk = os.read(fd, count - len(data))
+        except OSError:  # EIO: a terminal whose other side has closed
+            chunk = b""
         if not chunk:
             raise AssertionError(f"output ended early; got {data!r}")
         data += chunk
@@ -114,12 +117,44 @@ class OnATerminal(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978", result, b"exit\r\n", b""])
 
-    def test_end_of_input_ends_the_prompt_line(self):
-        # Ctrl-D at the start of a line ends the input; the shell's prompt
-        # that follows then starts a line of its own.
-        screens, status = self.converse([(b"\x04", b"\r\n")])
-        self.assertEqual(status, 0)
-        self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978", b"\r\n", b""])
+    def test_the_shell_prompt_starts_a_line_of_its_own(self):
+        # However the dialogue ends, the cursor is left at a line's start for
+        # the shell's prompt that follows: by the echo of the Enter that ended
+        # the last line read, or else by one line end of the program's own.
+        abc = b"ISBN=495051-48-48-48-48-48-483\r\n\r\nFolvane\r\nEnter Upper Range: 978"
+        for keys in (
+            [(b"exit\n", b"exit\r\n")],
+            # The exit word came in the same line as a word whose result and
+            # prompt were written behind the echo.
+            [(b"abc quit\n", b"abc quit\r\n" + abc + b"\r\n")],
+            # Ctrl-D behind a word passes it on without a line end; a second
+            # one ends the input.
+            [(b"exit\x04", b"exit"), (b"\x04", b"\r\n")],
+            [(b"abc\x04", b"abc"), (b"\x04", abc + b"\r\n")],
+            # Ctrl-D at the start of a line ends the input.
+            [(b"\x04", b"\r\n")],
+            # An empty line, then Ctrl-D: the echo already began a new line.
+            [(b"\n", b"\r\n"), (b"\x04", b"")],
+        ):
+            with self.subTest(keys=keys):
+                screens, status = self.converse(keys)
+                self.assertEqual(status, 0)
+                self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978"] +
+                                 [shown for _, shown in keys] + [b""])
+
+    def test_output_alone_at_a_terminal_ends_its_last_line(self):
+        # Input from a pipe is not echoed, so the program ends the prompt's
+        # line itself, after an exit word as at the end of input.
+        for text in (b"exit\n", b""):
+            with self.subTest(text=text):
+                master, slave = pty.openpty()
+                result = subprocess.run(COMMAND, input=text, stdout=slave,
+                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
+                os.close(slave)
+                screen = read_exactly(master, len(PROMPT) + 1) + rest_of_screen(master)
+                os.close(master)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(screen, b"Folvane\r\nEnter Upper Range: 978\r\n")
 
 
 class Batch(unittest.TestCase):
