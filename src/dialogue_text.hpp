@@ -68,7 +68,7 @@ class result_layout {
     // merge.
     void write_into_copy(char *out, chunk16 word, char check) const
     {
-        std::memcpy(out + digits_at, &word, sizeof word);
+        store_sixteen(out + digits_at, word);
         std::memcpy(out + check_at + 1, &after_check_, sizeof after_check_);
         out[check_at] = check;
     }
@@ -108,10 +108,8 @@ inline char *result_layout::lay_out(char *first, std::size_t bytes) const
 
 inline void result_layout::write_whole(char *out, chunk16 word, char check) const
 {
-    chunk16 chunks[padded_size / sizeof(chunk16)];
-    std::memcpy(chunks, text_.data(), padded_size);
-    for (std::size_t i = 0; i < padded_size / sizeof(chunk16); ++i)
-        std::memcpy(out + sizeof(chunk16) * i, &chunks[i], sizeof(chunk16));
+    for (std::size_t at = 0; at < padded_size; at += sizeof(chunk16))
+        store_sixteen(out + at, load_sixteen(text_.data() + at));
     write_into_copy(out, word, check);
 }
 

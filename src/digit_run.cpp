@@ -6,6 +6,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 namespace folvane {
 namespace {
@@ -17,8 +18,9 @@ struct word_bounds {
 };
 
 // The bounds of the word at p, if that begins with nine digits and its end
-// has been read; none otherwise.
-word_bounds find_digit_word(const char *p, const char *input_end)
+// has been read; none otherwise.  Out of line, as few words need it, so that
+// the loop need not keep the word's bytes where this reads them one by one.
+[[gnu::noinline]] word_bounds find_digit_word(const char *p, const char *input_end)
 {
     if (!begins_with_nine_digits(p))
         return {};
@@ -30,6 +32,11 @@ word_bounds find_digit_word(const char *p, const char *input_end)
     while (is_white_space(*next)) // the mark ends the white space at the latest
         ++next;
     return {word_end, next};
+}
+
+[[gnu::noinline]] std::optional<word_shape> shape_of_word(const char *p, word_bounds word)
+{
+    return word_shape::of_word(p, word.end, word.next);
 }
 
 // Fills results into the slots from out on while the words at p are digit
@@ -48,14 +55,14 @@ char *fill(char *out, const char *last, const char *&p, const char *end, word_sh
                 break;
             // The second word in a row that does not fit sets the shape.
             if (p == after_misfit) {
-                if (const auto learned = word_shape::of_word(p, word.end, word.next))
+                if (const auto learned = shape_of_word(p, word))
                     shape = *learned;
             }
-            after_misfit = word.next;
-            next = word.next;
+            after_misfit = next = word.next;
         }
         const chunk16 word = load_sixteen(p);
-        const char check = isbn10_digit_check_character(isbn10_body(p, isbn10_body_size));
+        const char check =
+            isbn10_digit_check_character(first_eight_of(word), static_cast<char>(word[8]));
         if constexpr (laid_out)
             layout.write_into_copy(out, word, check);
         else

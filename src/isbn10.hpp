@@ -36,21 +36,32 @@ constexpr int isbn10_check_value(isbn10_body body)
     return 11 - weighted_sum % 11;
 }
 
-// The weighted sum of a body of nine decimal digits, and nothing else, with
-// eight of them weighted at once: each multiplication sums four products in
-// the top 16 bits of a 64-bit word, which no lower lane can carry into, since
-// none exceeds 9 * (10 + 8 + 6 + 4).  It lies between 0 and 486.
-constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
+// The weighted sum of a body of nine decimal digits, and nothing else, given
+// its first eight bytes as one number, the first in the lowest byte, and its
+// ninth.  Eight digits are weighted at once: each multiplication sums four
+// products in the top 16 bits of a 64-bit word.  The digits' codes are
+// weighted rather than their values, and what the codes add, the code of 0
+// times the weights, is taken off once, where a table's index absorbs it.
+// It lies between 0 and 486.
+constexpr int isbn10_digit_weighted_sum(std::uint64_t first_eight, char ninth)
 {
-    std::uint64_t bytes = 0;
-    for (std::size_t p = 0; p < 8; ++p)
-        bytes |= std::uint64_t{static_cast<unsigned char>(digits[p])} << (8 * p);
-    const std::uint64_t values = bytes ^ 0x3030303030303030; // a digit less the code of 0
-    const std::uint64_t even = values & 0x00FF00FF00FF00FF;  // positions 0, 2, 4, 6
-    const std::uint64_t odd = (values >> 8) & 0x00FF00FF00FF00FF;
+    const std::uint64_t even = first_eight & 0x00FF00FF00FF00FF; // positions 0, 2, 4, 6
+    const std::uint64_t odd = (first_eight >> 8) & 0x00FF00FF00FF00FF;
     // The weights of positions 0, 2, 4, 6 (1, 3, 5, 7) from the top lane down.
     const std::uint64_t weighted = even * 0x000A000800060004 + odd * 0x0009000700050003;
-    return static_cast<int>(weighted >> 48) + digit_value(digits[8]) * 2;
+    return static_cast<int>(weighted >> 48) + static_cast<unsigned char>(ninth) * 2 - '0' * 54;
+}
+
+// No lane of those products, each at most the code of 9 times the weights
+// that it gathers, can reach 16 bits and carry into the next.
+static_assert('9' * (10 + 8 + 6 + 4) + '9' * (9 + 7 + 5 + 3) < 1 << 16);
+
+constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
+{
+    std::uint64_t first_eight = 0;
+    for (std::size_t p = 0; p < 8; ++p)
+        first_eight |= std::uint64_t{static_cast<unsigned char>(digits[p])} << (8 * p);
+    return isbn10_digit_weighted_sum(first_eight, digits[8]);
 }
 
 // The text written for a check value from 1 to 21: X for 10, the digit 0 for
@@ -73,6 +84,12 @@ inline constexpr auto digit_check_characters = [] {
         characters[sum] = check_character(11 - static_cast<int>(sum % 11)).front();
     return characters;
 }();
+
+constexpr char isbn10_digit_check_character(std::uint64_t first_eight, char ninth)
+{
+    const int sum = isbn10_digit_weighted_sum(first_eight, ninth);
+    return digit_check_characters[static_cast<unsigned>(sum)];
+}
 
 constexpr char isbn10_digit_check_character(isbn10_body digits)
 {

@@ -3,6 +3,7 @@
 // against on every byte value at every position.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -35,11 +36,31 @@ inline std::uint64_t load_eight(const char *p)
     return bytes;
 }
 
+// The same sixteen bytes anywhere in memory, and any other type's bytes.
+using unaligned_chunk16 [[gnu::vector_size(16), gnu::aligned(1), gnu::may_alias]] = unsigned char;
+
+// One load and one store, which a memcpy of a vector held in a register is
+// not for clang: it copies the vector to the stack first.
 inline chunk16 load_sixteen(const char *p)
 {
-    chunk16 bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return bytes;
+    return *reinterpret_cast<const unaligned_chunk16 *>(p);
+}
+
+inline void store_sixteen(char *p, chunk16 bytes)
+{
+    *reinterpret_cast<unaligned_chunk16 *>(p) = bytes;
+}
+
+// The chunk's first eight bytes as one number, the first in its lowest byte:
+// one move out of a vector register, where a loop over the bytes costs clang
+// a byte's extraction each.
+inline std::uint64_t first_eight_of(chunk16 bytes)
+{
+    using halves [[gnu::vector_size(16)]] = std::uint64_t;
+    const std::uint64_t first = std::bit_cast<halves>(bytes)[0];
+    if constexpr (std::endian::native == std::endian::big)
+        return __builtin_bswap64(first);
+    return first;
 }
 
 // A byte is a digit when, with the bits of '0' flipped, it is below 10:
