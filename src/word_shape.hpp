@@ -8,6 +8,7 @@
 #include "swar.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -38,33 +39,49 @@ class word_shape {
     // The shape of the word from word to word_end, whose first nine bytes
     // are digits, with the white space up to next: none unless the rest of
     // the word is digits too and the next word's first byte lies within
-    // sixteen bytes of its start.
+    // sixteen bytes of its start.  The sixteen bytes at word must be
+    // readable.
     static std::optional<word_shape> of_word(const char *word, const char *word_end,
                                              const char *next);
 
   private:
+    // The shape of the sixteen bytes given, whose first digits bytes are
+    // digits, then white space up to length, then a digit.
+    word_shape(chunk16 bytes, std::size_t digits, std::size_t length);
+
     chunk16 first_{};
     chunk16 width_{};
     std::size_t length_ = 0;
 };
 
-inline word_shape::word_shape(std::size_t digits, std::string_view white_space)
-    : length_(digits + white_space.size())
+// Built with a few operations on whole vectors, since a loop that sets their
+// elements one at a time copies them whole for every element.
+inline word_shape::word_shape(chunk16 bytes, std::size_t digits, std::size_t length)
+    : length_(length)
 {
-    for (std::size_t i = 0; i < sizeof first_; ++i) {
-        const auto range = [&](char low, char high) {
-            first_[i] = static_cast<unsigned char>(low);
-            width_[i] = static_cast<unsigned char>(high - low);
-        };
-        if (i < digits || i == length_)
-            range('0', '9');
-        else if (i > length_)
-            range('\0', '\xFF');
-        else if (white_space[i - digits] == ' ')
-            range(' ', ' ');
-        else
-            range('\t', '\r');
-    }
+    constexpr chunk16 at = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const auto digits_end = static_cast<unsigned char>(digits);
+    const auto next = static_cast<unsigned char>(length);
+    const auto digit = at < digits_end || at == next;
+    const auto beyond = at > next;
+    const auto space = bytes == ' ';
+    const chunk16 white_first = space ? chunk16{} + ' ' : chunk16{} + '\t';
+    const chunk16 white_width = space ? chunk16{} : chunk16{} + ('\r' - '\t');
+    first_ = digit ? chunk16{} + '0' : beyond ? chunk16{} : white_first;
+    width_ = digit ? chunk16{} + ('9' - '0') : beyond ? chunk16{} + 0xFF : white_width;
+}
+
+inline word_shape::word_shape(std::size_t digits, std::string_view white_space)
+    : word_shape(
+          [&] {
+              std::array<char, sizeof(chunk16)> bytes{};
+              std::fill_n(bytes.begin(), digits, '0');
+              std::copy(white_space.begin(), white_space.end(), bytes.begin() + digits);
+              bytes[digits + white_space.size()] = '0';
+              return load_sixteen(bytes.data());
+          }(),
+          digits, digits + white_space.size())
+{
 }
 
 inline std::optional<word_shape> word_shape::of_word(const char *word, const char *word_end,
@@ -73,7 +90,8 @@ inline std::optional<word_shape> word_shape::of_word(const char *word, const cha
     if (next - word >= static_cast<std::ptrdiff_t>(sizeof first_) ||
         !std::all_of(word + isbn10_body_size, word_end, is_digit))
         return std::nullopt;
-    return word_shape(static_cast<std::size_t>(word_end - word), {word_end, next});
+    return word_shape(load_sixteen(word), static_cast<std::size_t>(word_end - word),
+                      static_cast<std::size_t>(next - word));
 }
 
 } // namespace folvane
