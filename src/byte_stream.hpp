@@ -19,7 +19,7 @@ class byte_source {
   public:
     // Reads at least one byte into buffer unless the input has ended or the
     // read failed.
-    virtual io_result read(std::span<char> buffer) = 0;
+    [[nodiscard]] virtual io_result read(std::span<char> buffer) = 0;
 
   protected:
     ~byte_source() = default;
@@ -28,11 +28,11 @@ class byte_source {
 class byte_sink {
   public:
     // Writes all of bytes, or fails: returns 0 or an errno value.
-    virtual int write_all(std::span<const char> bytes) = 0;
+    [[nodiscard]] virtual int write_all(std::span<const char> bytes) = 0;
 
     // How lines end in the text that goes here: a line feed, or a carriage
     // return and a line feed where the platform's text files end lines so.
-    virtual std::string_view line_end() const { return "\n"; }
+    [[nodiscard]] virtual std::string_view line_end() const { return "\n"; }
 
   protected:
     ~byte_sink() = default;

@@ -49,12 +49,16 @@ fd_sink::fd_sink(int fd, const system_calls &calls, const text_conventions &text
     calls_.set_binary(fd_);
 }
 
+// A write that takes nothing of what it is given would be tried for ever:
+// like a full disk, it is no space left on the device.
 int fd_sink::write_all(std::span<const char> bytes)
 {
     while (!bytes.empty()) {
         const io_count put = calls_.write(fd_, bytes.data(), bytes.size());
-        if (put >= 0)
+        if (put > 0)
             bytes = bytes.subspan(static_cast<std::size_t>(put));
+        else if (put == 0)
+            return ENOSPC;
         else if (!retry(calls_, fd_, true))
             return errno;
     }

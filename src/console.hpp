@@ -47,7 +47,7 @@ class fd_source final : public byte_source {
   public:
     explicit fd_source(int fd, const system_calls &calls = platform_calls,
                        const text_conventions &text = platform_text);
-    io_result read(std::span<char> buffer) override;
+    [[nodiscard]] io_result read(std::span<char> buffer) override;
     bool is_terminal() const { return calls_.is_terminal(fd_); }
 
   private:
@@ -58,12 +58,12 @@ class fd_source final : public byte_source {
 };
 
 // Writes every byte, retrying interrupted and short writes and waiting on a
-// descriptor left non-blocking.
+// descriptor left non-blocking; a write that takes no byte fails with ENOSPC.
 class fd_sink final : public byte_sink {
   public:
     explicit fd_sink(int fd, const system_calls &calls = platform_calls,
                      const text_conventions &text = platform_text);
-    int write_all(std::span<const char> bytes) override;
+    [[nodiscard]] int write_all(std::span<const char> bytes) override;
     std::string_view line_end() const override { return line_end_; }
     bool is_terminal() const { return calls_.is_terminal(fd_); }
 

@@ -122,7 +122,8 @@ int report(std::string_view failure, int error)
         used += count;
     }
     std::memcpy(line.data() + used, line_end.data(), line_end.size());
-    errors.write_all({line.data(), used + line_end.size()});
+    // Should this fail too, there is nowhere left to say so.
+    (void)errors.write_all({line.data(), used + line_end.size()});
     return 1;
 }
 

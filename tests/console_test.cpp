@@ -13,12 +13,14 @@ namespace {
 
 // The system as the console sees it, one scripted step per read or write: a
 // count moves at most that many bytes, a negative value fails with that
-// errno.  Waits are counted, and always succeed.
+// errno.  Waits are counted, and succeed unless a failure is scripted for
+// them, in the same way.
 struct fake_system {
     std::deque<long> steps;
     std::string readable;
     std::string written;
     std::vector<bool> waits; // for writing or not, in order
+    std::deque<int> wait_failures = {};
 };
 
 fake_system fake;
@@ -59,7 +61,11 @@ folvane::io_count fake_write(int, const void *buffer, std::size_t size)
 int fake_wait(int, bool for_writing)
 {
     fake.waits.push_back(for_writing);
-    return 0;
+    if (fake.wait_failures.empty())
+        return 0;
+    errno = fake.wait_failures.front();
+    fake.wait_failures.pop_front();
+    return -1;
 }
 
 bool fake_is_terminal(int)
@@ -132,6 +138,35 @@ TEST(fd_source_and_sink, wait_on_a_descriptor_that_would_block)
     EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152")), 0);
     EXPECT_EQ(fake.written, "ISBN=0306406152");
     EXPECT_EQ(fake.waits, (std::vector<bool>{true, true}));
+}
+
+// A signal that interrupts the wait is no failure: the call is made again.
+// Any other failure of the wait is the call's.
+TEST(fd_source_and_sink, retry_a_wait_that_a_signal_interrupted)
+{
+    fake = {{-EAGAIN, 1000}, "030640615\n", "", {}, {EINTR}};
+    folvane::fd_source source(0, fake_calls, posix_text);
+    EXPECT_EQ(read_all(source), "030640615\n");
+
+    fake = {{-EAGAIN, 1000}, "", "", {}, {EINTR}};
+    folvane::fd_sink sink(1, fake_calls, posix_text);
+    EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152")), 0);
+    EXPECT_EQ(fake.written, "ISBN=0306406152");
+
+    fake = {{-EAGAIN}, "", "", {}, {EBADF}};
+    folvane::fd_sink failing(1, fake_calls, posix_text);
+    EXPECT_EQ(failing.write_all(std::string_view("ISBN")), EBADF);
+}
+
+// A write that takes nothing fails as a full disk does, rather than being
+// tried for ever.
+TEST(fd_sink, reports_a_write_that_takes_no_byte_as_no_space)
+{
+    fake = {{3, 0}, "", "", {}};
+    folvane::fd_sink sink(1, fake_calls, posix_text);
+    EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152")), ENOSPC);
+    EXPECT_EQ(fake.written, "ISB");
+    EXPECT_TRUE(fake.steps.empty());
 }
 
 TEST(fd_source, ends_the_input_at_byte_26_only_where_the_platform_says_so)
