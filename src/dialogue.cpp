@@ -177,7 +177,7 @@ dialogue::step dialogue::end_word()
     if (!output_.make_room())
         return step::write_failed;
     if (!digit_words_.put_result(word_.body, output_))
-        output_.put_text([this](char *out) { return put_result(out, word_.body, layout_); });
+        output_.compose_text([this](char *out) { return put_result(out, word_.body, layout_); });
     return step::more_input;
 }
 

@@ -17,7 +17,7 @@ output_block::output_block(byte_sink &sink, output_buffer &buffer, const result_
 
 void output_block::put_text(std::string_view text)
 {
-    put_text([text](char *out) {
+    compose_text([text](char *out) {
         std::memcpy(out, text.data(), text.size());
         return out + text.size();
     });

@@ -46,11 +46,12 @@ class output_block {
     // pending when there is too little; false when that write failed.
     [[nodiscard]] bool make_room();
 
-    // Writes any text but a digit word's result into a slot: write is
-    // given where the text starts and returns where it ends.  There must be
+    // Writes any text but a digit word's result into a slot, put together
+    // where it goes: write is given where it starts and returns where it
+    // ends.  There must be
     // room for it: no more than one cycle's output since make_room.
     template <class Writer>
-    void put_text(Writer write)
+    void compose_text(Writer write)
     {
         give_up_slots();
         out_ = write(out_);

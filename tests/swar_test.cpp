@@ -1,0 +1,198 @@
+// The fast path's byte tricks against their plain per-byte definitions, on
+// every byte value at every position.
+#include "isbn10.hpp"
+#include "swar.hpp"
+#include "word_shape.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool plain_digit(unsigned char code)
+{
+    return code >= '0' && code <= '9';
+}
+
+bool plain_white_space(unsigned char code)
+{
+    return code == '\t' || code == '\n' || code == '\v' || code == '\f' || code == '\r' ||
+           code == ' ';
+}
+
+// Sixteen readable bytes: the text, then zero bytes, as behind the input.
+std::array<char, 16> sixteen(std::string_view text)
+{
+    std::array<char, 16> bytes{};
+    std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+    return bytes;
+}
+
+TEST(byte_classes, agree_with_their_plain_definitions_on_every_byte)
+{
+    for (int code = 0; code < 256; ++code) {
+        const auto c = static_cast<char>(code);
+        EXPECT_EQ(folvane::is_digit(c), plain_digit(static_cast<unsigned char>(code))) << code;
+        EXPECT_EQ(folvane::is_white_space(c), plain_white_space(static_cast<unsigned char>(code)))
+            << code;
+    }
+}
+
+// Nine digits with every byte value put in at each position in turn: the
+// words are digits exactly when the byte put in is one.
+TEST(digit_words, are_told_by_every_byte_at_every_position)
+{
+    for (std::size_t position = 0; position < 9; ++position) {
+        for (int code = 0; code < 256; ++code) {
+            std::array<char, 16> bytes = sixteen("123456789");
+            bytes[position] = static_cast<char>(code);
+            const bool digits = plain_digit(static_cast<unsigned char>(code));
+            SCOPED_TRACE("byte " + std::to_string(code) + " at " + std::to_string(position));
+            EXPECT_EQ(folvane::begins_with_nine_digits(bytes.data()), digits);
+            if (position < 8) {
+                EXPECT_EQ(folvane::is_made_of_eight_digits(folvane::load_eight(bytes.data())),
+                          digits);
+            }
+        }
+    }
+}
+
+TEST(first_eight_of, holds_the_first_byte_lowest_on_either_byte_order)
+{
+    const std::array<char, 16> bytes = sixteen("\x01\x02\x03\x04\x05\x06\x07\x08\x09");
+    EXPECT_EQ(folvane::first_eight_of(folvane::load_sixteen(bytes.data())), 0x0807060504030201u);
+}
+
+// Each byte in its own range, one range of each kind at each position, and
+// every byte value tried there.
+TEST(bytes_in_ranges, holds_each_byte_to_its_own_range)
+{
+    struct range {
+        unsigned char first, width;
+    };
+    constexpr std::array<range, 5> ranges = {{{'0', 9}, {'\t', 4}, {' ', 0}, {0, 255}, {250, 10}}};
+    for (std::size_t position = 0; position < 16; ++position) {
+        for (const range r : ranges) {
+            folvane::chunk16 first{};
+            folvane::chunk16 width{};
+            first[position] = r.first;
+            width[position] = r.width;
+            for (int code = 0; code < 256; ++code) {
+                folvane::chunk16 bytes{};
+                bytes[position] = static_cast<unsigned char>(code);
+                const bool inside = static_cast<unsigned char>(code - r.first) <= r.width;
+                ASSERT_EQ(folvane::bytes_in_ranges(bytes, first, width), inside)
+                    << "byte " << code << " at " << position << " in " << int{r.first} << "+"
+                    << int{r.width};
+            }
+        }
+    }
+}
+
+// What a byte of a word of digits, digits bytes long, then white_space,
+// then the next word may be for the word to have that shape.
+bool plain_fit(std::size_t digits, std::string_view white_space, std::size_t position,
+               unsigned char code)
+{
+    if (position < digits || position == digits + white_space.size())
+        return plain_digit(code);
+    if (position > digits + white_space.size())
+        return true;
+    const char white = white_space[position - digits];
+    return white == ' ' ? code == ' ' : code >= '\t' && code <= '\r';
+}
+
+std::string shape_text(std::size_t digits, std::string_view white_space)
+{
+    return std::string(digits, '7') + std::string(white_space) + "7";
+}
+
+// Every shape that a word of digits can set: nine to fourteen digits, then
+// white space of each kind, alone and mixed, up to the sixteenth byte.
+std::vector<std::pair<std::size_t, std::string>> every_shape()
+{
+    std::vector<std::pair<std::size_t, std::string>> shapes;
+    const std::vector<std::string> white_spaces = {
+        "\n", "\r\n", "\t", " ", "\v", "\f", " \t", "\t ", "\n\n", "\r\n\r\n", "  \n", " \r\n "};
+    for (std::size_t digits = 9; digits <= 14; ++digits)
+        for (const std::string &white : white_spaces)
+            if (digits + white.size() < 16)
+                shapes.emplace_back(digits, white);
+    return shapes;
+}
+
+TEST(word_shape, fits_a_byte_where_its_plain_definition_does)
+{
+    for (const auto &[digits, white] : every_shape()) {
+        const folvane::word_shape shape(digits, white);
+        EXPECT_EQ(shape.length(), digits + white.size());
+        const std::string text = shape_text(digits, white);
+        EXPECT_TRUE(shape.fits(sixteen(text).data())) << text;
+        for (std::size_t position = 0; position < 16; ++position) {
+            for (int code = 0; code < 256; ++code) {
+                std::array<char, 16> bytes = sixteen(text);
+                bytes[position] = static_cast<char>(code);
+                ASSERT_EQ(shape.fits(bytes.data()),
+                          plain_fit(digits, white, position, static_cast<unsigned char>(code)))
+                    << digits << " digits, white space of " << white.size() << ", byte " << code
+                    << " at " << position;
+            }
+        }
+    }
+}
+
+// A word sets the shape that it has, as the constructor gives it, and none
+// when it or its white space is too long, or it has other bytes than digits.
+TEST(word_shape, of_a_word_is_the_one_it_has_or_none)
+{
+    for (const auto &[digits, white] : every_shape()) {
+        const std::array<char, 16> bytes = sixteen(shape_text(digits, white));
+        const char *word = bytes.data();
+        const auto shape =
+            folvane::word_shape::of_word(word, word + digits, word + digits + white.size());
+        ASSERT_TRUE(shape.has_value()) << digits << " digits, white space of " << white.size();
+        EXPECT_EQ(shape->length(), digits + white.size());
+        for (std::size_t position = 0; position < 16; ++position) {
+            std::array<char, 16> other = bytes;
+            other[position] = other[position] == '7' ? 'x' : '7';
+            EXPECT_EQ(shape->fits(other.data()),
+                      folvane::word_shape(digits, white).fits(other.data()));
+        }
+    }
+    const std::string long_word = std::string(15, '7') + "\n7";
+    const std::string other_bytes = "123456789a\n7";
+    std::array<char, 32> bytes{};
+    std::memcpy(bytes.data(), long_word.data(), long_word.size());
+    EXPECT_FALSE(folvane::word_shape::of_word(bytes.data(), bytes.data() + 15, bytes.data() + 16));
+    std::memcpy(bytes.data(), other_bytes.data(), other_bytes.size());
+    EXPECT_FALSE(folvane::word_shape::of_word(bytes.data(), bytes.data() + 10, bytes.data() + 11));
+}
+
+// The digit sum on a word's first eight bytes and its ninth, against the
+// rule, with each digit at each position among others.
+TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_position)
+{
+    for (std::size_t position = 0; position < 9; ++position) {
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            std::array<char, 16> bytes = sixteen("987654321");
+            bytes[position] = digit;
+            int sum = 0;
+            for (std::size_t p = 0; p < 9; ++p)
+                sum += folvane::digit_value(bytes[p]) * static_cast<int>(10 - p);
+            const folvane::chunk16 word = folvane::load_sixteen(bytes.data());
+            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::first_eight_of(word), bytes[8]),
+                      sum)
+                << digit << " at " << position;
+            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::isbn10_body(bytes.data(), 9)),
+                      sum);
+        }
+    }
+}
+
+} // namespace
