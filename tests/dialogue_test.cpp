@@ -106,6 +106,16 @@ const dialogue_case dialogue_cases[] = {
     {"zero byte belongs to the word", "exit\0 \0\n"s,
      dialogue_text({"ISBN=53725768-48-48-48-48-485", "ISBN=-48-48-48-48-48-48-48-48-4818"}),
      dialogue_end::end_of_input},
+    {"bytes next to white space and digits in words behind a run of one shape",
+     "030640615\n030640615\n030640615\x0e"
+     "030640615\n030640615!030640615\n03064061:\n"
+     "03064061/\n:30640615\n0:0640615\n03:640615\n030:40615\n0306:0615\n03064:615\n"
+     "030640:15\n0306406:5\n030640615\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152",
+                    "ISBN=03064061103", "ISBN=03064061-13", "ISBN=10306406151", "ISBN=01006406155",
+                    "ISBN=0310640615X", "ISBN=03010406157", "ISBN=0306100615X", "ISBN=03064106157",
+                    "ISBN=03064010158", "ISBN=03064061058", "ISBN=0306406152"}),
+     dialogue_end::end_of_input},
     {"byte 26 is an ordinary byte", "\x1a 030640615\n",
      dialogue_text({"ISBN=-22-48-48-48-48-48-48-48-480", "ISBN=0306406152"}),
      dialogue_end::end_of_input},
@@ -217,6 +227,32 @@ TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
                 << "reads of " << chunk_size << ", line end of " << newline.size()
                 << ", first difference at byte " << difference;
         }
+    }
+}
+
+// The longest output of a cycle, CR LF line ends and nine values of four
+// characters with a check value of two, at every distance from the output
+// buffer's end: results of another length go before them, as many as it
+// takes to shift them by each byte in turn.
+TEST(dialogue, has_room_for_the_longest_cycle_at_every_distance_from_the_buffer_end)
+{
+    const std::string longest_word = "\x80\x80\x80\x80\x80\x80\x80\x80\x81";
+    const std::string longest_result = "ISBN=-176-176-176-176-176-176-176-176-17520";
+    const std::string short_result = "ISBN=1-48-48-48-48-48-48-48-4812";
+    const std::size_t longest = longest_result.size() + 4 + prompt.size() + 1;
+    for (std::size_t shift = 0; shift < longest; ++shift) {
+        std::string input;
+        std::string expected(prompt);
+        for (std::size_t i = 0; i < shift; ++i) {
+            input += "1\n";
+            expected.append(short_result).append("\n\n").append(prompt);
+        }
+        for (std::size_t i = 0; i < 2 * folvane::output_buffer_size / longest; ++i) {
+            input += longest_word + "\r\n";
+            expected.append(longest_result).append("\n\n").append(prompt);
+        }
+        const transcript t = converse(input, std::string::npos, "\r\n");
+        ASSERT_TRUE(t.output == with_line_ends(expected, "\r\n")) << "shifted by " << shift;
     }
 }
 
