@@ -48,7 +48,7 @@ class fd_source final : public byte_source {
     explicit fd_source(int fd, const system_calls &calls = platform_calls,
                        const text_conventions &text = platform_text);
     [[nodiscard]] io_result read(std::span<char> buffer) override;
-    bool is_terminal() const { return calls_.is_terminal(fd_); }
+    [[nodiscard]] bool is_terminal() const { return calls_.is_terminal(fd_); }
 
   private:
     int fd_;
@@ -64,8 +64,8 @@ class fd_sink final : public byte_sink {
     explicit fd_sink(int fd, const system_calls &calls = platform_calls,
                      const text_conventions &text = platform_text);
     [[nodiscard]] int write_all(std::span<const char> bytes) override;
-    std::string_view line_end() const override { return line_end_; }
-    bool is_terminal() const { return calls_.is_terminal(fd_); }
+    [[nodiscard]] std::string_view line_end() const override { return line_end_; }
+    [[nodiscard]] bool is_terminal() const { return calls_.is_terminal(fd_); }
 
   private:
     int fd_;

@@ -23,7 +23,7 @@ class terminal_cursor {
         if (!bytes.empty())
             at_line_start_ = bytes.back() == '\n';
     }
-    bool at_line_start() const { return at_line_start_; }
+    [[nodiscard]] bool at_line_start() const { return at_line_start_; }
 
   private:
     bool at_line_start_ = true;
@@ -62,7 +62,7 @@ class shown_sink final : public folvane::byte_sink {
             cursor_.passed_over(bytes);
         return error;
     }
-    std::string_view line_end() const override { return output_.line_end(); }
+    [[nodiscard]] std::string_view line_end() const override { return output_.line_end(); }
 
   private:
     folvane::fd_sink &output_;

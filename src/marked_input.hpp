@@ -12,7 +12,7 @@ namespace folvane {
 
 // Bytes asked of the source in one read.  More gained nothing measurable on
 // a file of nine-digit words (doc/speed.md).
-inline constexpr std::size_t input_buffer_size = 64 * 1024;
+inline constexpr std::size_t input_buffer_size = std::size_t{64} * 1024;
 
 // The bytes of the last read, from begin() to end(), and behind them a mark:
 // bytes that are neither white space nor digits, so that a skip of white

@@ -17,7 +17,7 @@ namespace folvane {
 // Output collected before it is written, unless a read comes first.  A Linux
 // pipe holds 64 KiB: more makes a write block halfway, less costs more
 // system calls (doc/speed.md).
-inline constexpr std::size_t output_buffer_size = 64 * 1024;
+inline constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
 
 using output_buffer = std::array<char, output_buffer_size>;
 

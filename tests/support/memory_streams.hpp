@@ -62,7 +62,7 @@ class memory_sink final : public byte_sink {
         return 0;
     }
 
-    std::string_view line_end() const override { return newline_; }
+    [[nodiscard]] std::string_view line_end() const override { return newline_; }
 
     std::string text;
     std::size_t capacity = std::string::npos;
