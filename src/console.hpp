@@ -51,9 +51,9 @@ class fd_source final : public byte_source {
     [[nodiscard]] bool is_terminal() const { return calls_.is_terminal(fd_); }
 
   private:
-    int fd_;
+    int fd_ = -1;
     const system_calls &calls_;
-    bool ctrl_z_ends_input_;
+    bool ctrl_z_ends_input_ = false;
     bool ended_ = false;
 };
 
@@ -68,9 +68,9 @@ class fd_sink final : public byte_sink {
     [[nodiscard]] bool is_terminal() const { return calls_.is_terminal(fd_); }
 
   private:
-    int fd_;
+    int fd_ = -1;
     const system_calls &calls_;
-    std::string_view line_end_;
+    std::string_view line_end_ = "\n";
 };
 
 } // namespace folvane

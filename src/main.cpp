@@ -46,7 +46,7 @@ class echoed_source final : public folvane::byte_source {
 
   private:
     folvane::fd_source &input_;
-    terminal_cursor *cursor_; // none where the input is not typed at a terminal
+    terminal_cursor *cursor_ = nullptr; // none where the input is not typed at a terminal
 };
 
 // The output, with the cursor following what was written.

@@ -42,8 +42,8 @@ class memory_source final : public byte_source {
 
   private:
     std::string_view rest_;
-    std::size_t chunk_size_;
-    const std::string *watched_;
+    std::size_t chunk_size_ = std::string::npos;
+    const std::string *watched_ = nullptr;
 };
 
 // Keeps what it is given until it holds capacity bytes; a write beyond that
@@ -69,7 +69,7 @@ class memory_sink final : public byte_sink {
     std::size_t writes = 0;
 
   private:
-    std::string_view newline_;
+    std::string_view newline_ = "\n";
 };
 
 // The buffers of one dialogue at a time, off the stack as the program's are.
