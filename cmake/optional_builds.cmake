@@ -3,6 +3,10 @@
 # it needs is missing, so that CI can never pass by building no tests.  AUTO
 # configures whatever can be built and leaves it out of the default build,
 # which is then the program alone: a newcomer's first build takes seconds.
+# In AUTO, CTest is told only of the tests that need nothing beyond the default
+# build, the end-to-end tests of the program, so that ctest after that build
+# runs what it built and passes: the package tests need tools that AUTO does
+# not look for.
 
 foreach(kind TESTS BENCH)
     set(FOLVANE_BUILD_${kind} AUTO CACHE STRING "Build the ${kind}: AUTO, ON or OFF")
@@ -44,12 +48,13 @@ function(folvane_report_optional_builds)
         list(JOIN left_out ", " left_out)
         message(STATUS "folvane: left out ${left_out}")
     endif()
-    set(kinds TESTS BENCH)
-    set(names tests benchmarks)
-    foreach(kind name IN ZIP_LISTS kinds names)
-        if(folvane_${kind} STREQUAL "AUTO")
-            message(STATUS "folvane: the ${name} are built on request only; "
-                           "-DFOLVANE_BUILD_${kind}=ON builds them by default")
-        endif()
-    endforeach()
+    if(folvane_TESTS STREQUAL "AUTO")
+        message(STATUS "folvane: the unit tests and the fuzz replay are built on request only, "
+                       "and ctest leaves them and the package tests out; "
+                       "-DFOLVANE_BUILD_TESTS=ON builds and runs every test")
+    endif()
+    if(folvane_BENCH STREQUAL "AUTO")
+        message(STATUS "folvane: the benchmarks are built on request only; "
+                       "-DFOLVANE_BUILD_BENCH=ON builds them by default")
+    endif()
 endfunction()

@@ -5,6 +5,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -39,6 +40,20 @@ TEST(digit_value, reads_the_code_as_a_signed_byte_less_the_code_of_zero)
     for (const row &r : rows)
         EXPECT_EQ(digit_value(static_cast<char>(r.code)), r.value) << "code " << int{r.code};
     EXPECT_EQ(digit_value(static_cast<char>(255)), -49);
+}
+
+// Where char is unsigned (ARM, RISC-V and s390x Linux), a byte above 127
+// promotes to its unsigned code, so reading a char as a number gives 233 where
+// the rule wants -23; digit_value must give the signed value on both kinds of
+// char, at compile time as at run time.
+TEST(digit_value, reads_bytes_above_127_as_negative_whether_char_is_signed_or_not)
+{
+    static_assert(digit_value(static_cast<char>(233)) == -71);
+    static_assert(digit_value(static_cast<char>(128)) == -176);
+    const char byte = static_cast<char>(233);
+    EXPECT_EQ(byte - '0', std::is_signed_v<char> ? -71 : 185) << "the plain promotion of char";
+    for (int code = 128; code <= 255; ++code)
+        EXPECT_EQ(digit_value(static_cast<char>(code)), code - 256 - '0') << "code " << code;
 }
 
 struct check_case {
