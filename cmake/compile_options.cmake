@@ -5,6 +5,13 @@ target_compile_options(folvane_options INTERFACE
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     $<$<BOOL:${FOLVANE_WERROR}>:-Werror>)
+# g++ notes that a 16-byte vector passed by value would be passed another way
+# by a compiler with SSE than without (32-bit x86).  The fast path's vectors
+# pass only between inline functions of one program, never across a
+# library's interface, so the note says nothing here.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(folvane_options INTERFACE -Wno-psabi)
+endif()
 
 # The hardening that Debian's packages are built with (dpkg-buildflags with
 # hardening=+all), wherever programs are ELF: on ten million words it cost
