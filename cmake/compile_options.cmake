@@ -14,8 +14,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # The hardening that Debian's packages are built with (dpkg-buildflags with
-# hardening=+all), wherever programs are ELF: on ten million words it cost
-# nothing measurable.  Fortify needs optimisation, and the sanitizers check
+# hardening=+all), wherever programs are ELF; it costs nothing measurable
+# (doc/speed.md).  Fortify needs optimisation, and the sanitizers check
 # memory better without it.
 if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
