@@ -52,9 +52,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_SUMMARY "Turn the body of a 978 ISBN-13 into its ISBN-10")
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+# Group is deprecated, and CPack writes one whatever it is told: the value
+# that rpmbuild gives a package without it makes the same package.
+set(CPACK_RPM_PACKAGE_GROUP Unspecified)
 set(CPACK_RPM_PACKAGE_VENDOR "The Folvane authors")
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}")
+# rpmbuild puts its machine's name and the time into each package, and
+# leaves the files' times as they are; with these, the package depends on
+# SOURCE_DATE_EPOCH alone (packaging/per_generator.cmake).
+string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+    "%define packager ${CPACK_PACKAGE_CONTACT}"
+    "%define _buildhost reproducible"
+    "%define use_source_date_epoch_as_buildtime 1"
+    "%define clamp_mtime_to_source_date_epoch 1")
 # Directories that the distribution's own packages own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
