@@ -37,6 +37,16 @@ string(REPLACE "\n" "\n " license_text " ${license_text}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging}/copyright @ONLY)
 
 install(TARGETS folvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# strip keeps .comment, the name and version of the compiler of every
+# object linked in; the packages, which strip, leave it out as rpmbuild does.
+if(CMAKE_STRIP)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:folvane>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()" COMPONENT program)
+endif()
 install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES ${packaging}/copyright ${debian_changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
@@ -44,6 +54,9 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/folvane
     COMPONENT rpm EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The program is where the distribution's programs are; a package that may
+# be installed elsewhere only confuses.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
