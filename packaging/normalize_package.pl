@@ -2,14 +2,56 @@
 # Rewrites the things of a package made by cpack that depend on who makes
 # it and where, so that root and a new user with umask 002 make the same
 # package bit for bit on any file system:
-#   a .deb   its three ar members' modes, which follow the umask: 0644;
+#   a .deb   its three ar members' modes, which follow the umask: 0644; and
+#            its Installed-Size, which follows the file system;
 #   a .zip   its members' Unix user and group (the "ux" extra field): 0; and
 #            their order, which is the order in which the file system lists
 #            them: by name.
-# The contents and their checksums stay as made.
+# The packaged files and their checksums stay as made.
 #   perl normalize_package.pl PACKAGE...
 use strict;
 use warnings;
+use IO::Compress::Gzip qw(gzip $GzipError);
+use IO::Uncompress::Gunzip qw(gunzip $GunzipError);
+
+# A tar archive's entries: name, type, size, and where header and data are.
+sub tar_entries {
+    my ($tar) = @_;
+    my @entries;
+    for (my $at = 0; $at + 512 <= length $tar;) {
+        my $header = substr($tar, $at, 512);
+        last if $header eq "\0" x 512;
+        my $size = oct(substr($header, 124, 12) =~ tr/\0 //dr);
+        push @entries, {name => unpack('Z100', $header), type => substr($header, 156, 1),
+                        size => $size, at => $at};
+        $at += 512 + (($size + 511) & ~511);
+    }
+    return @entries;
+}
+
+# Installed-Size as dpkg-gencontrol counts it: each file's size in KiB,
+# rounded up, and one for each directory or link.  CPack adds up the
+# staging files' sizes, directories' sizes included, which differ from one
+# kind of file system to another.
+sub set_installed_size {
+    my ($control_tar_gz, $data_tar_gz) = @_;
+    gunzip(\$data_tar_gz => \my $data) or die "data.tar: $GunzipError\n";
+    my $kib = 0;
+    $kib += $_->{type} =~ /^[0\0]$/ ? int(($_->{size} + 1023) / 1024) : 1 for tar_entries($data);
+    gunzip(\$control_tar_gz => \my $tar) or die "control.tar: $GunzipError\n";
+    my ($control) = grep { $_->{name} eq './control' } tar_entries($tar) or die "no control\n";
+    my $text = substr($tar, $control->{at} + 512, $control->{size});
+    $text =~ s/^Installed-Size: \d+$/Installed-Size: $kib/m or die "no Installed-Size\n";
+    my $header = substr($tar, $control->{at}, 512);
+    substr($header, 124, 11) = sprintf('%011o', length $text);
+    substr($header, 148, 8) = ' ' x 8;
+    substr($header, 148, 7) = sprintf("%06o\0", unpack('%32C*', $header));
+    my $padded = sub { $_[0] . "\0" x ((512 - length($_[0]) % 512) % 512) };
+    my $rest = $control->{at} + 512 + (($control->{size} + 511) & ~511);
+    $tar = substr($tar, 0, $control->{at}) . $header . $padded->($text) . substr($tar, $rest);
+    gzip(\$tar => \my $compressed, Minimal => 1, -Level => 9) or die "control.tar: $GzipError\n";
+    return $compressed;
+}
 
 # An ar member's header is 60 bytes: name, time, user, group, the mode in
 # octal at byte 40, the size in decimal at byte 48; the data follows,
@@ -17,10 +59,21 @@ use warnings;
 sub normalize_deb {
     my ($archive) = @_;
     substr($$archive, 0, 8) eq "!<arch>\n" or die "not an ar archive\n";
+    my @members;
     for (my $at = 8; $at + 60 <= length $$archive;) {
         my $size = substr($$archive, $at + 48, 10) + 0;
-        substr($$archive, $at + 40, 8) = sprintf('%-8s', '100644');
+        push @members, {header => substr($$archive, $at, 60),
+                        data => substr($$archive, $at + 60, $size)};
         $at += 60 + $size + $size % 2;
+    }
+    my %data = map { substr($_->{header}, 0, 16) =~ s/[\/ ]+$//r => $_ } @members;
+    $data{'control.tar.gz'}{data} =
+        set_installed_size($data{'control.tar.gz'}{data}, $data{'data.tar.gz'}{data});
+    $$archive = "!<arch>\n";
+    for my $member (@members) {
+        my $size = length $member->{data};
+        substr($member->{header}, 40, 18) = sprintf('%-8s%-10d', '100644', $size);
+        $$archive .= $member->{header} . $member->{data} . ($size % 2 ? "\n" : '');
     }
 }
 

@@ -59,7 +59,8 @@ def build_twice(generators, configure_options=(), other_file_system=False):
     in directories of other names, under umasks 022 and 002, and at least
     two seconds apart (a zip's times count in two seconds).  With
     other_file_system, the second is on a tmpfs where there is one, whose
-    directories list their files in another order than those of ext4.
+    directories list their files in another order and have other sizes than
+    those of ext4.
     Returns the packages, a pair for each generator."""
     environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
     tmpfs = "/dev/shm" if other_file_system and os.access("/dev/shm", os.W_OK) else BUILD
@@ -247,6 +248,13 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual((mode, user, group), (expected, "root", "root"), name)
         self.assertEqual(modes["./usr/bin"][0], tarfile.DIRTYPE)
 
+    def test_installed_size_is_counted_as_dpkg_does(self):
+        # Each file's size in KiB rounded up, one for each directory.
+        entries = list(self.root.rglob("*"))
+        kib = sum(-(-p.stat().st_size // 1024) if p.is_file() else 1 for p in entries)
+        self.assertEqual(run("dpkg-deb", "-f", str(self.deb), "Installed-Size").stdout,
+                         f"{kib}\n".encode())
+
     def test_program_is_stripped_and_hardened(self):
         program = str(self.root / "usr/bin/folvane")
         sections = run("readelf", "-S", "-W", program).stdout
@@ -336,7 +344,7 @@ class RpmPackage(unittest.TestCase):
 
 class Reproducible(unittest.TestCase):
     def test_two_packagers_make_the_same_packages_of_one_commit(self):
-        made = build_twice(["DEB", "RPM"])
+        made = build_twice(["DEB", "RPM"], other_file_system=True)
         self.assertEqual(differences("folvane.deb", *made["DEB"]) +
                          differences("folvane.rpm", *made["RPM"]), [])
         # The Debian package's files have the last commit's time, and so has
