@@ -11,8 +11,6 @@
 #   perl normalize_package.pl PACKAGE...
 use strict;
 use warnings;
-use IO::Compress::Gzip qw(gzip $GzipError);
-use IO::Uncompress::Gunzip qw(gunzip $GunzipError);
 
 # A tar archive's entries: name, type, size, and where header and data are.
 sub tar_entries {
@@ -33,23 +31,39 @@ sub tar_entries {
 # rounded up, and one for each directory or link.  CPack adds up the
 # staging files' sizes, directories' sizes included, which differ from one
 # kind of file system to another.
-sub set_installed_size {
-    my ($control_tar_gz, $data_tar_gz) = @_;
-    gunzip(\$data_tar_gz => \my $data) or die "data.tar: $GunzipError\n";
+sub installed_kib {
+    my ($data) = @_;
     my $kib = 0;
     $kib += $_->{type} =~ /^[0\0]$/ ? int(($_->{size} + 1023) / 1024) : 1 for tar_entries($data);
-    gunzip(\$control_tar_gz => \my $tar) or die "control.tar: $GunzipError\n";
+    return $kib;
+}
+
+# The control archive with the control file's Installed-Size set; the tar
+# header's size and checksum follow the new text.
+sub set_installed_size {
+    my ($control_tar_gz, $data_tar_gz) = @_;
+    # Loaded here: a system with perl-base alone, as a minimal Debian has, has
+    # them once dpkg-dev is installed, and needs them for a .deb only.
+    no warnings 'once';
+    require IO::Compress::Gzip;
+    require IO::Uncompress::Gunzip;
+    IO::Uncompress::Gunzip::gunzip(\$data_tar_gz => \my $data)
+        or die "data.tar: $IO::Uncompress::Gunzip::GunzipError\n";
+    IO::Uncompress::Gunzip::gunzip(\$control_tar_gz => \my $tar)
+        or die "control.tar: $IO::Uncompress::Gunzip::GunzipError\n";
     my ($control) = grep { $_->{name} eq './control' } tar_entries($tar) or die "no control\n";
     my $text = substr($tar, $control->{at} + 512, $control->{size});
+    my $kib = installed_kib($data);
     $text =~ s/^Installed-Size: \d+$/Installed-Size: $kib/m or die "no Installed-Size\n";
     my $header = substr($tar, $control->{at}, 512);
     substr($header, 124, 11) = sprintf('%011o', length $text);
     substr($header, 148, 8) = ' ' x 8;
     substr($header, 148, 7) = sprintf("%06o\0", unpack('%32C*', $header));
-    my $padded = sub { $_[0] . "\0" x ((512 - length($_[0]) % 512) % 512) };
+    my $padding = "\0" x ((512 - length($text) % 512) % 512);
     my $rest = $control->{at} + 512 + (($control->{size} + 511) & ~511);
-    $tar = substr($tar, 0, $control->{at}) . $header . $padded->($text) . substr($tar, $rest);
-    gzip(\$tar => \my $compressed, Minimal => 1, -Level => 9) or die "control.tar: $GzipError\n";
+    $tar = substr($tar, 0, $control->{at}) . $header . $text . $padding . substr($tar, $rest);
+    IO::Compress::Gzip::gzip(\$tar => \my $compressed, Minimal => 1, -Level => 9)
+        or die "control.tar: $IO::Compress::Gzip::GzipError\n";
     return $compressed;
 }
 
