@@ -23,8 +23,8 @@ else()
     folvane_left_out("the manual as text" "no groff: Debian's groff-base")
 endif()
 
-# Members of a zip carry the builder's user and group on CMake before 4.3,
-# which has these for them.
+# A zip's members carry the builder's user and group: CMake 4.3 sets them
+# from these, and packaging/normalize_package.pl before it.
 set(CPACK_ARCHIVE_UID 0)
 set(CPACK_ARCHIVE_GID 0)
 set(CPACK_GENERATOR ZIP)
