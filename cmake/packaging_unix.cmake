@@ -37,6 +37,16 @@ string(REPLACE "\n" "\n " license_text " ${license_text}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${packaging}/copyright @ONLY)
 
 install(TARGETS folvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# strip keeps .comment, the name and version of the compiler of every
+# object linked in; the packages, which strip, leave it out as rpmbuild does.
+if(CMAKE_STRIP)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:folvane>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()" COMPONENT program)
+endif()
 install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES ${packaging}/copyright ${debian_changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
@@ -44,6 +54,9 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/folvane
     COMPONENT rpm EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The program is where the distribution's programs are; a package that may
+# be installed elsewhere only confuses.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -52,9 +65,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_SUMMARY "Turn the body of a 978 ISBN-13 into its ISBN-10")
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+# Group is deprecated, and CPack writes one whatever it is told: the value
+# that rpmbuild gives a package without it makes the same package.
+set(CPACK_RPM_PACKAGE_GROUP Unspecified)
 set(CPACK_RPM_PACKAGE_VENDOR "The Folvane authors")
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTACT}")
+# rpmbuild puts its machine's name and the time into each package, and
+# leaves the files' times as they are; with these, the package depends on
+# SOURCE_DATE_EPOCH alone (packaging/per_generator.cmake).
+string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+    "%define packager ${CPACK_PACKAGE_CONTACT}"
+    "%define _buildhost reproducible"
+    "%define use_source_date_epoch_as_buildtime 1"
+    "%define clamp_mtime_to_source_date_epoch 1")
 # Directories that the distribution's own packages own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)

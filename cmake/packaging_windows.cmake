@@ -1,8 +1,12 @@
-# On Windows the program comes as a zip: folvane.exe with the README, the
-# license and the manual as plain text beside it.
+# On Windows the program comes as a zip: folvane.exe with a README written
+# for Windows, the license and the manual as plain text beside it, every
+# text with the CR LF line ends that Notepad and the program itself use.
 install(TARGETS folvane RUNTIME DESTINATION . COMPONENT program)
-install(FILES README.md DESTINATION . RENAME README.txt COMPONENT program)
-install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT program)
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${packaging}/README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${packaging}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${packaging}/README.txt ${packaging}/LICENSE.txt DESTINATION . COMPONENT program)
 
 find_program(FOLVANE_GROFF groff)
 if(FOLVANE_GROFF)
@@ -19,4 +23,8 @@ else()
     folvane_left_out("the manual as text" "no groff: Debian's groff-base")
 endif()
 
+# A zip's members carry the builder's user and group: CMake 4.3 sets them
+# from these, and packaging/normalize_package.pl before it.
+set(CPACK_ARCHIVE_UID 0)
+set(CPACK_ARCHIVE_GID 0)
 set(CPACK_GENERATOR ZIP)

@@ -13,3 +13,10 @@ set(CPACK_INSTALL_CMAKE_PROJECTS)
 foreach(component IN LISTS components)
     list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${build_dir} ${project_name} ${component} /)
 endforeach()
+
+# Every package of one commit is the same bit for bit: the generators and
+# rpmbuild take their files' times from SOURCE_DATE_EPOCH.
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH source_dir)
+include(${source_dir}/cmake/packaging_source_date.cmake)
+folvane_source_date_epoch(${source_dir} epoch)
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})

@@ -3,30 +3,166 @@
 Usage: package_test.py BUILD_DIR SOURCE_DIR [unittest arguments]
 """
 
+import email.utils
 import gzip
+import io
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
+import time
 import unittest
+import xml.etree.ElementTree
 import zipfile
 from pathlib import Path
 
 BUILD = SOURCE = Path()
 TIMEOUT = 300
 PROGRAM_FILES = ["bin/folvane", "share/man/man1/folvane.1.gz"]
+# Debian 13 gives every new user this umask; packages are made under it
+# here, so that any mode that follows the maker's umask shows.
+NEW_USERS_UMASK = 0o002
 
 
-def run(*command, **options):
-    return subprocess.run(command, capture_output=True, timeout=TIMEOUT, check=True, **options)
+def run(*command, umask=None, **options):
+    set_umask = None if umask is None else (lambda: os.umask(umask))
+    return subprocess.run(command, capture_output=True, timeout=TIMEOUT, check=True,
+                          preexec_fn=set_umask, **options)
 
 
-def package(generator, out):
-    run("cpack", "-G", generator, "--config", str(BUILD / "CPackConfig.cmake"), "-B", out)
+def package(generator, out, build=None, umask=NEW_USERS_UMASK, **options):
+    config = Path(build or BUILD) / "CPackConfig.cmake"
+    run("cpack", "-G", generator, "--config", str(config), "-B", str(out), umask=umask, **options)
     (made,) = Path(out).glob("*." + generator.lower())
     return made
+
+
+def source_date_epoch():
+    """The time the packages give their files: the last commit's, or without
+    git the time of the Debian changelog's last entry."""
+    git = shutil.which("git")
+    if git and (SOURCE / ".git").exists():
+        result = subprocess.run([git, "-c", f"safe.directory={SOURCE}", "-C", str(SOURCE), "log",
+                                 "-1", "--format=%ct"], capture_output=True, timeout=TIMEOUT)
+        if result.returncode == 0:
+            return int(result.stdout)
+    changelog = (SOURCE / "packaging" / "changelog.Debian").read_text()
+    (date,) = re.findall(r"^ -- .*?  (.*)$", changelog, re.MULTILINE)[:1]
+    return int(email.utils.parsedate_to_datetime(date).timestamp())
+
+
+def build_twice(generators, configure_options=(), other_file_system=False):
+    """Configures, builds and packages SOURCE twice, as two packagers would:
+    in directories of other names, under umasks 022 and 002, and at least
+    two seconds apart (a zip's times count in two seconds).  With
+    other_file_system, the second is on a tmpfs where there is one, whose
+    directories list their files in another order and have other sizes than
+    those of ext4.
+    Returns the packages, a pair for each generator."""
+    environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    tmpfs = "/dev/shm" if other_file_system and os.access("/dev/shm", os.W_OK) else BUILD
+    made = {generator: [] for generator in generators}
+    with tempfile.TemporaryDirectory(prefix="folvane-", dir=BUILD) as first, \
+         tempfile.TemporaryDirectory(prefix="folvane-packaged-again-", dir=tmpfs) as second:
+        for build, umask in ((first, 0o022), (second, 0o002)):
+            started = time.monotonic()
+            run("cmake", "-S", str(SOURCE), "-B", build, "-DFOLVANE_BUILD_TESTS=OFF",
+                "-DFOLVANE_BUILD_BENCH=OFF", *configure_options, umask=umask, env=environment)
+            run("cmake", "--build", build, umask=umask, env=environment)
+            for generator in generators:
+                made[generator].append(package(generator, Path(build, "out"), build, umask,
+                                               env=environment).read_bytes())
+            time.sleep(max(0.0, 2.1 - (time.monotonic() - started)))
+    return made
+
+
+def ar_members(data):
+    """An ar archive's members: header fields (time, owner, group, mode), data."""
+    members, at = {}, 8
+    while at + 60 <= len(data):
+        header = data[at:at + 60].decode("ascii")
+        size = int(header[48:58])
+        members[header[:16].strip().rstrip("/")] = (
+            " ".join(header[16:48].split()), data[at + 60:at + 60 + size])
+        at += 60 + size + size % 2
+    return members
+
+
+def tar_members(data):
+    with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+        return {m.name: (f"type {m.type.decode()} mode {m.mode:o} owner {m.uid}:{m.gid} "
+                         f"{m.uname}:{m.gname} time {m.mtime} link {m.linkname}",
+                         tar.extractfile(m).read() if m.isfile() else b"") for m in tar}
+
+
+def zip_members(data):
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        return {i.filename: (f"time {i.date_time} attributes {i.external_attr:x} "
+                             f"method {i.compress_type} extra {i.extra.hex()}", archive.read(i))
+                for i in archive.infolist()}
+
+
+def cpio_members(data):
+    """A cpio archive's members in the "newc" form that rpm writes."""
+    members, at = {}, 0
+    while True:
+        fields = [int(data[at + 6 + 8 * i:at + 14 + 8 * i], 16) for i in range(13)]
+        mode, uid, gid, mtime, size, name_size = (fields[i] for i in (1, 2, 3, 5, 6, 11))
+        name = data[at + 110:at + 109 + name_size].decode()
+        at = (at + 110 + name_size + 3) & ~3
+        if name == "TRAILER!!!":
+            return members
+        members[name] = (f"mode {mode:o} owner {uid}:{gid} time {mtime}", data[at:at + size])
+        at = (at + size + 3) & ~3
+
+
+def rpm_members(data):
+    """An RPM's header tags, and the files of its payload."""
+    with tempfile.NamedTemporaryFile(suffix=".rpm") as rpm:
+        rpm.write(data)
+        rpm.flush()
+        header = xml.etree.ElementTree.fromstring(run("rpm", "-qp", "--xml", rpm.name).stdout)
+        payload = run("rpm2cpio", rpm.name).stdout
+    tags = {f"tag {tag.get('name')}": (" ".join("".join(tag.itertext()).split()), b"")
+            for tag in header}
+    return {**tags, **{f"payload {name}": member for name, member in
+                       cpio_members(payload).items()}}
+
+
+ARCHIVES = {".deb": ar_members, ".tar.gz": tar_members, ".tar.xz": tar_members,
+            ".zip": zip_members, ".rpm": rpm_members}
+
+
+def differences(name, first, second):
+    """Where two archives of one name differ, member by member, down to the
+    members of members: one line for each difference."""
+    if first == second:
+        return []
+    members = next((m for suffix, m in ARCHIVES.items() if name.endswith(suffix)), None)
+    if members is None:
+        try:
+            pairs = zip(first.decode().splitlines(), second.decode().splitlines())
+            line, one, other = next((n, a, b) for n, (a, b) in enumerate(pairs, 1) if a != b)
+            return [f"{name}: line {line}: {one!r} | {other!r}"]
+        except (UnicodeDecodeError, StopIteration):
+            return [f"{name}: the contents differ"]
+    ones, others = members(first), members(second)
+    found = []
+    for member in sorted(ones.keys() | others.keys()):
+        if member not in ones or member not in others:
+            found.append(f"{name}: {member} is in one of them only")
+            continue
+        (one_header, one_data), (other_header, other_data) = ones[member], others[member]
+        if one_header != other_header:
+            found.append(f"{name}: {member}: {one_header} | {other_header}")
+        found += [f"{name}: {line}" for line in differences(member, one_data, other_data)]
+    if not found:
+        order = "the same" if list(ones) == list(others) else "another"
+        found.append(f"{name}: the same members in {order} order, but the archives differ")
+    return found
 
 
 def assert_answers(test, program):
@@ -99,9 +235,31 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("\nLicense: Expat\n Permission is hereby granted", copyright_file)
         self.assertIn("\n .\n THE SOFTWARE IS PROVIDED", copyright_file)
 
+    def test_modes_are_the_systems_whatever_the_makers_umask(self):
+        deb = ar_members(self.deb.read_bytes())
+        self.assertEqual([(name, header.split()[-1]) for name, (header, _) in deb.items()],
+                         [("debian-binary", "100644"), ("control.tar.gz", "100644"),
+                          ("data.tar.gz", "100644")])
+        (data,) = (member for name, member in deb.items() if name.startswith("data.tar"))
+        with tarfile.open(fileobj=io.BytesIO(data[1])) as tar:
+            modes = {m.name: (m.type, m.mode, m.uname, m.gname) for m in tar}
+        for name, (kind, mode, user, group) in modes.items():
+            expected = 0o755 if kind == tarfile.DIRTYPE or name == "./usr/bin/folvane" else 0o644
+            self.assertEqual((mode, user, group), (expected, "root", "root"), name)
+        self.assertEqual(modes["./usr/bin"][0], tarfile.DIRTYPE)
+
+    def test_installed_size_is_counted_as_dpkg_does(self):
+        # Each file's size in KiB rounded up, one for each directory.
+        entries = list(self.root.rglob("*"))
+        kib = sum(-(-p.stat().st_size // 1024) if p.is_file() else 1 for p in entries)
+        self.assertEqual(run("dpkg-deb", "-f", str(self.deb), "Installed-Size").stdout,
+                         f"{kib}\n".encode())
+
     def test_program_is_stripped_and_hardened(self):
         program = str(self.root / "usr/bin/folvane")
-        self.assertNotIn(b".symtab", run("readelf", "-S", "-W", program).stdout)
+        sections = run("readelf", "-S", "-W", program).stdout
+        self.assertNotIn(b".symtab", sections)
+        self.assertNotIn(b".comment", sections)
         dynamic = run("readelf", "-d", "-W", program).stdout
         self.assertRegex(dynamic, rb"\(FLAGS_1\).*\bNOW\b")
         self.assertRegex(dynamic, rb"\(FLAGS_1\).*\bPIE\b")
@@ -123,20 +281,43 @@ class DebianPackage(unittest.TestCase):
 
 
 class RpmPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.TemporaryDirectory()
+        cls.rpm = package("RPM", cls.out.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.out.cleanup()
+
+    def query(self, query_format):
+        return run("rpm", "-qp", "--qf", query_format, str(self.rpm)).stdout.decode()
+
     def test_holds_the_program_its_manual_page_and_license(self):
-        with tempfile.TemporaryDirectory() as out:
-            listing = run("rpm", "-qlp", str(package("RPM", out))).stdout.decode().split()
+        listing = run("rpm", "-qlp", str(self.rpm)).stdout.decode().split()
         # rpmbuild adds the build-id links by which debuggers find symbols.
         files = [f for f in listing if not f.startswith("/usr/lib/.build-id")]
         self.assertEqual(files, ["/usr/bin/folvane", "/usr/share/licenses/folvane",
                                  "/usr/share/licenses/folvane/LICENSE",
                                  "/usr/share/man/man1/folvane.1.gz"])
 
+    def test_modes_are_the_systems_whatever_the_makers_umask(self):
+        for line in self.query("[%{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} "
+                               "%{FILENAMES}\n]").splitlines():
+            modes, owner, name = line.split()
+            expected = {"d": "drwxr-xr-x", "l": "lrwxrwxrwx"}.get(
+                modes[0], "-rwxr-xr-x" if name == "/usr/bin/folvane" else "-rw-r--r--")
+            self.assertEqual((modes, owner), (expected, "root:root"), name)
+
+    def test_has_no_group_and_is_not_relocatable(self):
+        # rpm's own value for a package without a Group
+        self.assertEqual(self.query("%{GROUP} %{PREFIXES}"), "Unspecified (none)")
+
     def test_rpmlint_reports_no_error_once_signed(self):
         # A distribution signs what it ships; here a throwaway key, which a
         # throwaway rpm database trusts, stands in for its key.
         with tempfile.TemporaryDirectory() as home:
-            rpm = package("RPM", home)
+            rpm = shutil.copy(self.rpm, home)
             environment = {**os.environ, "HOME": home, "GNUPGHOME": f"{home}/gnupg"}
             os.mkdir(f"{home}/gnupg", 0o700)
             Path(home, ".rpmmacros").write_text(
@@ -149,29 +330,152 @@ class RpmPackage(unittest.TestCase):
                             ["rpm", "--initdb"], ["rpm", "--import", f"{home}/key.asc"],
                             ["rpmsign", "--addsign", str(rpm)]):
                 run(*command, env=environment, stdin=subprocess.DEVNULL)
-            result = subprocess.run(["rpmlint", str(rpm)], capture_output=True,
-                                    env=environment, timeout=TIMEOUT)
+            result = subprocess.run(["rpmlint", "-c", str(SOURCE / "packaging" / "rpmlint.toml"),
+                                     str(rpm)], capture_output=True, env=environment,
+                                    timeout=TIMEOUT)
         output = result.stdout.decode()
         self.assertIn(" 0 errors,", output)
         self.assertNotIn(" E: ", output)
+        # Each warning left is named, with its reason, in the packaging notes.
+        notes = (SOURCE / "doc" / "packaging.md").read_text()
+        for warning in sorted(set(re.findall(r" W: (\S+)", output))):
+            self.assertIn(f"`{warning}`", notes)
+
+
+class Reproducible(unittest.TestCase):
+    def test_two_packagers_make_the_same_packages_of_one_commit(self):
+        made = build_twice(["DEB", "RPM"], other_file_system=True)
+        self.assertEqual(differences("folvane.deb", *made["DEB"]) +
+                         differences("folvane.rpm", *made["RPM"]), [])
+        # The Debian package's files have the last commit's time, and so has
+        # the RPM's build; rpmbuild sets the time of files made later to it.
+        epoch = source_date_epoch()
+        data = next(data for name, (_, data) in ar_members(made["DEB"][0]).items()
+                    if name.startswith("data.tar"))
+        self.assertEqual({m.mtime for m in tarfile.open(fileobj=io.BytesIO(data))}, {epoch})
+        rpm = rpm_members(made["RPM"][0])
+        self.assertEqual(rpm["tag Buildtime"][0], str(epoch))
+        self.assertLessEqual(max(int(header.split()[-1]) for name, (header, _) in rpm.items()
+                                 if name.startswith("payload ")), epoch)
+        self.assertEqual(rpm["payload ./usr/bin/folvane"][0].split()[-1], str(epoch))
+
+    def test_a_difference_is_told_down_to_the_member(self):
+        def deb(mode):
+            tar = io.BytesIO()
+            with tarfile.open(fileobj=tar, mode="w:gz") as archive:
+                entry = tarfile.TarInfo("./usr/bin/folvane")
+                entry.mode = mode
+                archive.addfile(entry, io.BytesIO(b""))
+            data = tar.getvalue()
+            return (b"!<arch>\n" + b"data.tar.gz/".ljust(16) + b"0".ljust(12) + b"0".ljust(6) * 2
+                    + b"100644".ljust(8) + str(len(data)).encode().ljust(10) + b"`\n" + data
+                    + b"\n" * (len(data) % 2))
+        self.assertEqual(differences("folvane.deb", deb(0o755), deb(0o775)),
+                         ["folvane.deb: data.tar.gz: ./usr/bin/folvane: "
+                          "type 0 mode 755 owner 0:0 : time 0 link  | "
+                          "type 0 mode 775 owner 0:0 : time 0 link "])
+
+
+def indented_blocks(text):
+    """The blocks of lines indented by two spaces, as the README shows
+    commands and output, without the indent; empty lines within a block
+    belong to it."""
+    blocks, block, empty = [], [], 0
+    for line in text.splitlines() + ["."]:
+        if line.startswith("  "):
+            block += [""] * empty + [line[2:]]
+            empty = 0
+        elif not line and block:
+            empty += 1
+        else:
+            blocks += ["\n".join(block)] if block else []
+            block, empty = [], 0
+    return blocks
 
 
 class WindowsZip(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.TemporaryDirectory()
+        cls.zip = package("ZIP", cls.out.name)
+        with zipfile.ZipFile(cls.zip) as archive:
+            cls.names = archive.namelist()
+            cls.read = {name.split("/")[1]: archive.read(name) for name in cls.names}
+        cls.program = Path(cls.out.name, "folvane.exe")
+        cls.program.write_bytes(cls.read["folvane.exe"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.out.cleanup()
+
+    def converse(self, words):
+        """The Windows program's output on these words, each on a line."""
+        emulator = [] if os.name == "nt" else ["wine"]
+        lines = "".join(f"{word}\r\n" for word in words).encode()
+        return run(*emulator, str(self.program), input=lines).stdout.decode().replace("\r\n", "\n")
+
     def test_holds_the_program_readme_license_and_manual_as_text(self):
-        with tempfile.TemporaryDirectory() as out:
-            with zipfile.ZipFile(package("ZIP", out)) as archive:
-                names = sorted(archive.namelist())
-                self.assertEqual(names, [f"folvane-1.0.0-win64/{name}" for name in
-                                         ("LICENSE.txt", "README.txt", "folvane.exe",
-                                          "folvane.txt")])
-                read = {name.split("/")[1]: archive.read(name) for name in names}
-        self.assertEqual(read["README.txt"], (SOURCE / "README.md").read_bytes())
-        self.assertEqual(read["LICENSE.txt"], (SOURCE / "LICENSE").read_bytes())
-        self.assertTrue(read["folvane.exe"].startswith(b"MZ"))
-        manual = read["folvane.txt"].decode("ascii")
+        self.assertEqual(sorted(self.names), [f"folvane-1.0.0-win64/{name}" for name in
+                                              ("LICENSE.txt", "README.txt", "folvane.exe",
+                                               "folvane.txt")])
+        self.assertTrue(self.read["folvane.exe"].startswith(b"MZ"))
+        readme = (SOURCE / "packaging" / "windows" / "README.txt").read_text()
+        self.assertEqual(self.read["README.txt"].decode("ascii"),
+                         readme.replace("@PROJECT_VERSION@", "1.0.0").replace("\n", "\r\n"))
+        license_text = (SOURCE / "LICENSE").read_text()
+        self.assertEqual(self.read["LICENSE.txt"].decode("ascii"),
+                         license_text.replace("\n", "\r\n"))
+        manual = self.read["folvane.txt"].decode("ascii")
         for heading in ("NAME", "SYNOPSIS", "EXIT STATUS", "EXAMPLES"):
-            self.assertIn(f"\n{heading}\n", manual)
+            self.assertIn(f"\r\n{heading}\r\n", manual)
         self.assertNotIn("\b", manual)  # no overstrikes for bold or underline
+        # No word broken across lines: a text file is read as it stands.
+        self.assertEqual(re.findall(r"\w-\r\n", manual), [])
+
+    def test_every_text_ends_its_lines_in_cr_lf(self):
+        for name in ("README.txt", "LICENSE.txt", "folvane.txt"):
+            text = self.read[name]
+            self.assertTrue(text.endswith(b"\r\n"), name)
+            self.assertEqual(text.replace(b"\r\n", b"").count(b"\n"), 0, name)
+            self.assertEqual(text.replace(b"\r\n", b"").count(b"\r"), 0, name)
+
+    def test_readme_tells_a_windows_user_how_to_start_type_end_and_batch(self):
+        readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
+        for told in ("double-click", "command prompt", "nine digits", "Ctrl-Z, then Enter",
+                     "folvane < bodies.txt > results.txt", "findstr"):
+            self.assertIn(told, " ".join(readme.split()), told)
+        for linux in ("apt-get", "scripts/", "```", "grep", "sudo", "$ "):
+            self.assertNotIn(linux, readme)
+
+    def test_readmes_dialogues_and_answers_are_the_programs(self):
+        readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
+        blocks = indented_blocks(readme)
+        # At a console, each word and its Enter are echoed behind the prompt.
+        typed = ["030640615", "080442957", "exit"]
+        output = self.converse(typed)
+        console = output.replace("978", "978{}\n").format(*typed).rstrip("\n")
+        self.assertIn(console, blocks)
+        # From a file nothing is echoed; findstr keeps the answers' lines.
+        batch = self.converse(typed[:2])
+        self.assertIn(batch.rstrip("\n"), blocks)
+        self.assertIn("\n".join(line for line in batch.splitlines() if "ISBN=" in line), blocks)
+        # What wrong input gives.
+        claims = re.findall(r"(?:^|\s)(\d[\d-]*),? (?:the [^,=]*, )?gives (ISBN=[\dX-]+)",
+                            " ".join(readme.split()))
+        self.assertGreaterEqual(len(claims), 3)
+        answers = re.findall(r"ISBN=[^\n]*", self.converse([word for word, _ in claims]))
+        self.assertEqual(answers, [answer for _, answer in claims])
+
+    def test_two_packagers_make_the_same_zip_of_one_commit(self):
+        toolchain = re.search(r"^CMAKE_TOOLCHAIN_FILE:\w+=(.*)$",
+                              (BUILD / "CMakeCache.txt").read_text(), re.MULTILINE).group(1)
+        if not Path(toolchain).is_absolute():
+            toolchain = next(str(d / toolchain) for d in (BUILD, SOURCE) if (d / toolchain).exists())
+        (first, second), = build_twice(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={toolchain}"],
+                                       other_file_system=True).values()
+        self.assertEqual(differences("folvane.zip", first, second), [])
+        names = [i.filename for i in zipfile.ZipFile(io.BytesIO(first)).infolist()]
+        self.assertEqual(names, sorted(names))
 
 
 class ManualPage(unittest.TestCase):
