@@ -3,7 +3,7 @@
 # Without overstrikes for bold and underline, without hyphenation, which
 # would leave words broken across lines in a text file, and with CR LF
 # line ends.
-execute_process(COMMAND ${GROFF} -man -Tascii -rHY=0 -P-c -P-b -P-o -P-u ${PAGE}
+execute_process(COMMAND ${GROFF} -man -Tascii -rHY=0 -rW1 -P-c -P-b -P-o -P-u ${PAGE}
     OUTPUT_VARIABLE text RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "groff could not render ${PAGE}")

@@ -431,6 +431,11 @@ class WindowsZip(unittest.TestCase):
         self.assertNotIn("\b", manual)  # no overstrikes for bold or underline
         # No word broken across lines: a text file is read as it stands.
         self.assertEqual(re.findall(r"\w-\r\n", manual), [])
+        # Windows' keys and commands, not Linux's.
+        for told in ("Ctrl-Z, then Enter", "findstr", "README.txt"):
+            self.assertIn(told, " ".join(manual.split()), told)
+        for linux in ("grep", "cut", "tr -d", "SIGPIPE", "Ctrl-D", "$ "):
+            self.assertNotIn(linux, manual, linux)
 
     def test_every_text_ends_its_lines_in_cr_lf(self):
         for name in ("README.txt", "LICENSE.txt", "folvane.txt"):
