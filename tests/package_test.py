@@ -192,6 +192,17 @@ class Configure(unittest.TestCase):
             built = {p.name for p in Path(build).rglob("*") if p.is_file() and os.access(p, os.X_OK)}
             self.assertNotIn("folvane_fuzz_replay", built)  # the tests are built on request only
 
+    def test_the_plain_build_gives_ctest_only_what_it_built(self):
+        with tempfile.TemporaryDirectory() as build:
+            result = self.configure(build)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            run("cmake", "--build", build)
+            listed = run("ctest", "--test-dir", build, "-N").stdout.decode()
+            tests = re.findall(r"Test +#\d+: (\S+)", listed)
+            self.assertTrue(tests)
+            self.assertTrue(all(name.startswith("cli.") for name in tests), tests)
+            run("ctest", "--test-dir", build)
+
     def test_tests_asked_for_are_not_left_out(self):
         with tempfile.TemporaryDirectory() as build:
             result = self.configure(build, "-DFOLVANE_BUILD_TESTS=ON",
