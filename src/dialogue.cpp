@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace {
 // Compared in this order; case counts, and a word must match whole.
 constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
                                                         "QUIT", "end",  "END"};
+
+static_assert(std::ranges::all_of(exit_words, [](std::string_view exit_word) {
+    return exit_word.size() <= sizeof(std::uint64_t);
+}));
 
 // All that the dialogue needs of a word, however long: its first nine bytes,
 // with zero bytes behind a shorter word, and its length.
@@ -34,12 +39,22 @@ struct entry_word {
         length += count;
     }
 
+    // Compared as numbers: a word's first eight bytes, zeros behind a
+    // shorter one, against each exit word's, and the lengths.
     [[nodiscard]] bool is_exit_word() const
     {
-        if (length > body.size())
-            return false;
-        const std::string_view word(body.data(), static_cast<std::size_t>(length));
-        return std::ranges::find(exit_words, word) != exit_words.end();
+        const std::uint64_t first_eight = load_eight(body.data());
+        return std::ranges::any_of(exit_words, [&](std::string_view exit_word) {
+            return length == exit_word.size() && first_eight == as_first_eight(exit_word);
+        });
+    }
+
+  private:
+    static constexpr std::uint64_t as_first_eight(std::string_view exit_word)
+    {
+        std::array<char, sizeof(std::uint64_t)> bytes{};
+        std::ranges::copy(exit_word, bytes.begin());
+        return std::bit_cast<std::uint64_t>(bytes);
     }
 };
 
