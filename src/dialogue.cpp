@@ -97,8 +97,12 @@ char *put_result(char *out, isbn10_body body, const result_layout &layout)
         std::memcpy(out, value.text.data(), value.text.size());
         out += value.size;
     }
-    out = put(out, check_character(isbn10_check_value(body)));
-    return put(out, layout.cycle_end());
+    // Both bytes of the check character's room are written, and the cycle's
+    // end written over the second when it is one byte.
+    const std::string_view check = check_character(isbn10_check_value(body));
+    out[0] = check.front();
+    out[1] = check.back();
+    return layout.put_cycle_end(out + check.size());
 }
 
 class dialogue {

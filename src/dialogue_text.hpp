@@ -43,9 +43,14 @@ class result_layout {
     // The length of one result, and of one slot that holds it.
     [[nodiscard]] std::size_t size() const { return size_; }
 
-    [[nodiscard]] std::string_view cycle_end() const
+    // Writes the cycle's end at out and returns where it ends.  It copies
+    // longest_cycle_end bytes, whatever the line end, since a copy of a
+    // fixed length takes a few moves where one of a varying length takes a
+    // call.
+    char *put_cycle_end(char *out) const
     {
-        return {text_.data() + check_at + 1, size_ - check_at - 1};
+        std::memcpy(out, text_.data() + check_at + 1, longest_cycle_end);
+        return out + (size_ - check_at - 1);
     }
     [[nodiscard]] std::string_view title_and_prompt() const
     {
@@ -77,6 +82,7 @@ class result_layout {
     static constexpr std::size_t digits_at = result_start.size();
     static constexpr std::size_t check_at = digits_at + isbn10_body_size;
     static_assert(digits_at + sizeof(chunk16) <= check_at + 1 + sizeof(std::uint64_t));
+    static_assert(check_at + 1 + longest_cycle_end <= padded_size);
 
     std::array<char, padded_size> text_{};
     // The eight bytes behind the check character, kept apart from the text
