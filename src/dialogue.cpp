@@ -148,6 +148,16 @@ dialogue_outcome dialogue::run()
     }
 }
 
+// The first white space from p on, or end if none comes before it: most
+// often among the sixteen bytes at p, which the mark behind the input makes
+// readable and holds no white space.
+const char *find_white_space(const char *p, const char *end)
+{
+    if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
+        return p + at;
+    return std::find_if(std::min(p + sizeof(chunk16), end), end, is_white_space);
+}
+
 // Words run on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
@@ -155,7 +165,8 @@ dialogue::step dialogue::take(const char *p, const char *const end)
 {
     while (p != end) {
         if (!in_word_) {
-            p = std::find_if_not(p, end, is_white_space);
+            while (is_white_space(*p)) // the mark ends the white space at the latest
+                ++p;
             if (p == end)
                 break;
             if (!output_.make_room())
@@ -167,7 +178,7 @@ dialogue::step dialogue::take(const char *p, const char *const end)
             word_ = entry_word{};
             in_word_ = true;
         }
-        const char *const word_end = std::find_if(p, end, is_white_space);
+        const char *const word_end = find_white_space(p, end);
         word_.add(p, word_end);
         p = word_end;
         if (p == end)
