@@ -29,10 +29,16 @@ struct entry_word {
     std::array<char, isbn10_body_size> body{};
     std::uint64_t length = 0;
 
+    // Adds the bytes from first to last; the sixteen bytes at first must be
+    // readable.  A word's first bytes are copied whole, those behind it
+    // zeroed, since a copy of the word's own length takes a call.
     void add(const char *first, const char *last)
     {
         const auto count = static_cast<std::size_t>(last - first);
-        if (length < body.size()) {
+        if (length == 0) {
+            const chunk16 bytes = first_bytes_of(load_sixteen(first), count);
+            std::memcpy(body.data(), &bytes, body.size());
+        } else if (length < body.size()) {
             const auto filled = static_cast<std::size_t>(length);
             std::memcpy(body.data() + filled, first, std::min(count, body.size() - filled));
         }

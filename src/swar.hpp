@@ -74,6 +74,14 @@ inline std::uint64_t last_eight_of(chunk16 bytes)
     return last;
 }
 
+// The chunk's first count bytes, zeros behind them.
+inline chunk16 first_bytes_of(chunk16 bytes, std::size_t count)
+{
+    constexpr chunk16 at = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const auto end = static_cast<unsigned char>(count < sizeof bytes ? count : sizeof bytes);
+    return bytes & std::bit_cast<chunk16>(at < end);
+}
+
 // 0xFF for each byte of the chunk that is white space, 0 for the others.
 inline chunk16 white_space_flags(chunk16 bytes)
 {
