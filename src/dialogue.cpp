@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -18,28 +19,48 @@ namespace {
 constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
                                                         "QUIT", "end",  "END"};
 
+static_assert(std::ranges::all_of(exit_words, [](std::string_view exit_word) {
+    return exit_word.size() <= sizeof(std::uint64_t);
+}));
+
 // All that the dialogue needs of a word, however long: its first nine bytes,
 // with zero bytes behind a shorter word, and its length.
 struct entry_word {
     std::array<char, isbn10_body_size> body{};
     std::uint64_t length = 0;
 
+    // Adds the bytes from first to last; the sixteen bytes at first must be
+    // readable.  A word's first bytes are copied whole, those behind it
+    // zeroed, since a copy of the word's own length takes a call.
     void add(const char *first, const char *last)
     {
         const auto count = static_cast<std::size_t>(last - first);
-        if (length < body.size()) {
+        if (length == 0) {
+            const chunk16 bytes = first_bytes_of(load_sixteen(first), count);
+            std::memcpy(body.data(), &bytes, body.size());
+        } else if (length < body.size()) {
             const auto filled = static_cast<std::size_t>(length);
             std::memcpy(body.data() + filled, first, std::min(count, body.size() - filled));
         }
         length += count;
     }
 
+    // Compared as numbers: a word's first eight bytes, zeros behind a
+    // shorter one, against each exit word's, and the lengths.
     [[nodiscard]] bool is_exit_word() const
     {
-        if (length > body.size())
-            return false;
-        const std::string_view word(body.data(), static_cast<std::size_t>(length));
-        return std::ranges::find(exit_words, word) != exit_words.end();
+        const std::uint64_t first_eight = load_eight(body.data());
+        return std::ranges::any_of(exit_words, [&](std::string_view exit_word) {
+            return length == exit_word.size() && first_eight == as_first_eight(exit_word);
+        });
+    }
+
+  private:
+    static constexpr std::uint64_t as_first_eight(std::string_view exit_word)
+    {
+        std::array<char, sizeof(std::uint64_t)> bytes{};
+        std::ranges::copy(exit_word, bytes.begin());
+        return std::bit_cast<std::uint64_t>(bytes);
     }
 };
 
@@ -82,8 +103,12 @@ char *put_result(char *out, isbn10_body body, const result_layout &layout)
         std::memcpy(out, value.text.data(), value.text.size());
         out += value.size;
     }
-    out = put(out, check_character(isbn10_check_value(body)));
-    return put(out, layout.cycle_end());
+    // Both bytes of the check character's room are written, and the cycle's
+    // end written over the second when it is one byte.
+    const std::string_view check = check_character(isbn10_check_value(body));
+    out[0] = check.front();
+    out[1] = check.back();
+    return layout.put_cycle_end(out + check.size());
 }
 
 class dialogue {
@@ -129,6 +154,16 @@ dialogue_outcome dialogue::run()
     }
 }
 
+// The first white space from p on, or end if none comes before it: most
+// often among the sixteen bytes at p, which the mark behind the input makes
+// readable and holds no white space.
+const char *find_white_space(const char *p, const char *end)
+{
+    if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
+        return p + at;
+    return std::find_if(std::min(p + sizeof(chunk16), end), end, is_white_space);
+}
+
 // Words run on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
@@ -136,7 +171,8 @@ dialogue::step dialogue::take(const char *p, const char *const end)
 {
     while (p != end) {
         if (!in_word_) {
-            p = std::find_if_not(p, end, is_white_space);
+            while (is_white_space(*p)) // the mark ends the white space at the latest
+                ++p;
             if (p == end)
                 break;
             if (!output_.make_room())
@@ -148,7 +184,7 @@ dialogue::step dialogue::take(const char *p, const char *const end)
             word_ = entry_word{};
             in_word_ = true;
         }
-        const char *const word_end = std::find_if(p, end, is_white_space);
+        const char *const word_end = find_white_space(p, end);
         word_.add(p, word_end);
         p = word_end;
         if (p == end)

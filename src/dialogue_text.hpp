@@ -43,9 +43,14 @@ class result_layout {
     // The length of one result, and of one slot that holds it.
     [[nodiscard]] std::size_t size() const { return size_; }
 
-    [[nodiscard]] std::string_view cycle_end() const
+    // Writes the cycle's end at out and returns where it ends.  It copies
+    // longest_cycle_end bytes, whatever the line end, since a copy of a
+    // fixed length takes a few moves where one of a varying length takes a
+    // call.
+    char *put_cycle_end(char *out) const
     {
-        return {text_.data() + check_at + 1, size_ - check_at - 1};
+        std::memcpy(out, text_.data() + check_at + 1, longest_cycle_end);
+        return out + (size_ - check_at - 1);
     }
     [[nodiscard]] std::string_view title_and_prompt() const
     {
@@ -69,19 +74,24 @@ class result_layout {
     void write_into_copy(char *out, chunk16 word, char check) const
     {
         store_sixteen(out + digits_at, word);
-        std::memcpy(out + check_at + 1, &after_check_, sizeof after_check_);
+        store_sixteen(out + check_at + 1, after_check_);
         out[check_at] = check;
     }
 
   private:
     static constexpr std::size_t digits_at = result_start.size();
     static constexpr std::size_t check_at = digits_at + isbn10_body_size;
-    static_assert(digits_at + sizeof(chunk16) <= check_at + 1 + sizeof(std::uint64_t));
+    static_assert(digits_at + sizeof(chunk16) <= check_at + 1 + sizeof(chunk16));
+    // The bytes behind the check character stay within the result, whatever
+    // the line end, and so within its slot.
+    static_assert(sizeof(chunk16) <= title.size() + prompt.size());
+    static_assert(check_at + 1 + longest_cycle_end <= padded_size);
 
     std::array<char, padded_size> text_{};
-    // The eight bytes behind the check character, kept apart from the text
-    // so that a loop holds them in a register of their own.
-    std::uint64_t after_check_ = 0;
+    // The sixteen bytes behind the check character, kept apart from the text
+    // so that a loop holds them in a vector register of their own, where
+    // they leave the other registers to the loop.
+    chunk16 after_check_{};
     std::size_t size_ = 0;
     std::size_t title_at_ = 0;
 };
@@ -96,7 +106,7 @@ inline result_layout::result_layout(std::string_view line_end)
     }
     size_ = static_cast<std::size_t>(out - text_.data());
     title_at_ = check_at + 1 + 2 * line_end.size();
-    std::memcpy(&after_check_, text_.data() + check_at + 1, sizeof after_check_);
+    after_check_ = load_sixteen(text_.data() + check_at + 1);
 }
 
 inline char *result_layout::lay_out(char *first, std::size_t bytes) const

@@ -4,6 +4,7 @@
 #include "swar.hpp"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <optional>
@@ -20,7 +21,7 @@ struct word_bounds {
 // The bounds of the word at p, if that begins with nine digits and its end
 // has been read; none otherwise.  Out of line, as few words need it, so that
 // the loop need not keep the word's bytes where this reads them one by one.
-[[gnu::noinline]] word_bounds find_digit_word(const char *p, const char *input_end)
+[[gnu::noinline]] word_bounds search_digit_word(const char *p, const char *input_end)
 {
     if (!begins_with_nine_digits(p))
         return {};
@@ -34,6 +35,25 @@ struct word_bounds {
     return {word_end, next};
 }
 
+// The same, given the sixteen bytes at p: found in them at once when the
+// word and the white space behind it end there, as in a file of lines, so
+// that the loop makes no call that would make it put its registers aside;
+// searched byte by byte otherwise.
+word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
+{
+    constexpr chunk16 nine_digits_first = {'0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    constexpr chunk16 nine_digits_width = {9, 9,    9,    9,    9,    9,    9,    9,
+                                           9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    if (!bytes_in_ranges(bytes, nine_digits_first, nine_digits_width))
+        return {};
+    // With nine digits first, the word ends among the last eight bytes.
+    const std::uint64_t white = last_eight_of(white_space_flags(bytes));
+    const std::uint64_t after_end = ~white & -(white & -white);
+    if (white == 0 || after_end == 0)
+        return search_digit_word(p, input_end);
+    return {p + 8 + std::countr_zero(white) / 8, p + 8 + std::countr_zero(after_end) / 8};
+}
+
 [[gnu::noinline]] std::optional<word_shape> shape_of_word(const char *p, word_bounds word)
 {
     return word_shape::of_word(p, word.end, word.next);
@@ -42,33 +62,41 @@ struct word_bounds {
 // Fills results into the slots from out on while the words at p are digit
 // words; returns the end of the last result.  The word's first sixteen bytes
 // are read before any output is written, so that they need not be read again
-// after it.
+// after it.  Words of the expected shape go round a loop of their own, which
+// the search for any other word does not enter, so that both compilers keep
+// that loop's values in registers.
 template <bool laid_out>
 char *fill(char *out, const char *last, const char *&p, const char *end, word_shape &shape,
            const char *&after_misfit, const result_layout &layout)
 {
-    while (out <= last) {
-        const char *next = p + shape.length();
-        if (!shape.fits(p)) [[unlikely]] {
-            const word_bounds word = find_digit_word(p, end);
-            if (word.next == nullptr)
-                break;
-            // The second word in a row that does not fit sets the shape.
-            if (p == after_misfit) {
-                if (const auto learned = shape_of_word(p, word))
-                    shape = *learned;
-            }
-            after_misfit = next = word.next;
-        }
-        const chunk16 word = load_sixteen(p);
-        const char check =
-            isbn10_digit_check_character(first_eight_of(word), static_cast<char>(word[8]));
+    const auto put = [&](const char *word_at) {
+        const chunk16 word = load_sixteen(word_at);
+        const char check = isbn10_digit_check_character(first_eight_of(word), word_at[8]);
         if constexpr (laid_out)
             layout.write_into_copy(out, word, check);
         else
             layout.write_whole(out, word, check);
         out += layout.size();
-        p = next;
+    };
+    while (out <= last) {
+        if (shape.fits(p)) [[likely]] {
+            do {
+                put(p);
+                p += shape.length();
+            } while (out <= last && shape.fits(p));
+            continue;
+        }
+        const word_bounds word = find_digit_word(p, load_sixteen(p), end);
+        if (word.next == nullptr)
+            break;
+        // The second word in a row that does not fit sets the shape.
+        if (p == after_misfit) {
+            if (const auto learned = shape_of_word(p, word))
+                shape = *learned;
+        }
+        after_misfit = word.next;
+        put(p);
+        p = word.next;
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -61,6 +62,39 @@ inline std::uint64_t first_eight_of(chunk16 bytes)
     if constexpr (std::endian::native == std::endian::big)
         return __builtin_bswap64(first);
     return first;
+}
+
+// The same for the chunk's last eight bytes, its ninth byte in the lowest.
+inline std::uint64_t last_eight_of(chunk16 bytes)
+{
+    using halves [[gnu::vector_size(16)]] = std::uint64_t;
+    const std::uint64_t last = std::bit_cast<halves>(bytes)[1];
+    if constexpr (std::endian::native == std::endian::big)
+        return __builtin_bswap64(last);
+    return last;
+}
+
+// The chunk's first count bytes, zeros behind them.
+inline chunk16 first_bytes_of(chunk16 bytes, std::size_t count)
+{
+    constexpr chunk16 at = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const auto end = static_cast<unsigned char>(count < sizeof bytes ? count : sizeof bytes);
+    return bytes & std::bit_cast<chunk16>(at < end);
+}
+
+// 0xFF for each byte of the chunk that is white space, 0 for the others.
+inline chunk16 white_space_flags(chunk16 bytes)
+{
+    return std::bit_cast<chunk16>((bytes == ' ') | (bytes - '\t' <= '\r' - '\t'));
+}
+
+// Where the first white space among the sixteen bytes lies, 16 if none does.
+inline std::size_t first_white_space_at(chunk16 bytes)
+{
+    const chunk16 white = white_space_flags(bytes);
+    if (const std::uint64_t first = first_eight_of(white); first != 0)
+        return static_cast<std::size_t>(std::countr_zero(first)) / 8;
+    return 8 + static_cast<std::size_t>(std::countr_zero(last_eight_of(white))) / 8;
 }
 
 // A byte is a digit when, with the bits of '0' flipped, it is below 10:
