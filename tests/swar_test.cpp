@@ -63,10 +63,50 @@ TEST(digit_words, are_told_by_every_byte_at_every_position)
     }
 }
 
-TEST(first_eight_of, holds_the_first_byte_lowest_on_either_byte_order)
+TEST(halves, hold_their_first_byte_lowest_on_either_byte_order)
 {
-    const std::array<char, 16> bytes = sixteen("\x01\x02\x03\x04\x05\x06\x07\x08\x09");
-    EXPECT_EQ(folvane::first_eight_of(folvane::load_sixteen(bytes.data())), 0x0807060504030201u);
+    std::array<char, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i + 1);
+    const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
+    EXPECT_EQ(folvane::first_eight_of(chunk), 0x0807060504030201u);
+    EXPECT_EQ(folvane::last_eight_of(chunk), 0x100F0E0D0C0B0A09u);
+}
+
+// Every byte value at every position, among bytes that are no white space.
+TEST(white_space_flags, mark_every_white_byte_and_only_those)
+{
+    for (std::size_t position = 0; position < 16; ++position) {
+        for (int code = 0; code < 256; ++code) {
+            std::array<char, 16> bytes{};
+            bytes.fill('7');
+            bytes[position] = static_cast<char>(code);
+            const folvane::chunk16 flags =
+                folvane::white_space_flags(folvane::load_sixteen(bytes.data()));
+            const bool white = plain_white_space(static_cast<unsigned char>(code));
+            for (std::size_t i = 0; i < 16; ++i)
+                ASSERT_EQ(flags[i], i == position && white ? 0xFF : 0)
+                    << "byte " << code << " at " << position << ", flag " << i;
+            const std::size_t expected = white ? position : 16;
+            ASSERT_EQ(folvane::first_white_space_at(folvane::load_sixteen(bytes.data())), expected)
+                << "byte " << code << " at " << position;
+        }
+    }
+    // The first of several.
+    const std::array<char, 16> bytes = sixteen("12345678901\t \n");
+    EXPECT_EQ(folvane::first_white_space_at(folvane::load_sixteen(bytes.data())), 11u);
+}
+
+TEST(first_bytes_of, keeps_that_many_bytes_and_zeros_the_rest)
+{
+    std::array<char, 16> bytes{};
+    bytes.fill('\xE9');
+    const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
+    for (std::size_t count = 0; count <= 20; ++count) {
+        const folvane::chunk16 kept = folvane::first_bytes_of(chunk, count);
+        for (std::size_t i = 0; i < 16; ++i)
+            ASSERT_EQ(kept[i], i < count ? 0xE9 : 0) << count << " bytes, byte " << i;
+    }
 }
 
 // Each byte in its own range, one range of each kind at each position, and
