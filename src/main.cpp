@@ -35,6 +35,7 @@ int main()
     case folvane::dialogue_end::write_failed:
         return report("cannot write standard output", outcome.error);
     case folvane::dialogue_end::exit_word:
+        break; // nothing more is written after an exit word, at a terminal or not
     case folvane::dialogue_end::end_of_input:
         if (output.is_terminal()) {
             if (const int error = folvane::leave_line_start(output, cursor); error != 0)

@@ -1,6 +1,6 @@
 // Where a terminal's cursor stands, as far as the program can tell from the
 // bytes that pass over it: its own output, and the echo of what is typed.
-// When the dialogue ends, the program leaves the cursor at a line's start, so
+// When the input ends, the program leaves the cursor at a line's start, so
 // that the shell's prompt that follows starts a line of its own.
 #pragma once
 
@@ -50,9 +50,8 @@ class shown_sink final : public byte_sink {
 
 // Ends the line that the cursor stands in, unless it stands at a line's
 // start: the echo of the Enter that ended the last line read puts it there,
-// unless a prompt went out behind it (an exit word behind another word) or
-// the input ended without one (Ctrl-D).  Returns 0 or the errno value of the
-// failed write.
+// unless a prompt went out behind it or the input ended without one
+// (Ctrl-D).  Returns 0 or the errno value of the failed write.
 [[nodiscard]] int leave_line_start(byte_sink &output, const terminal_cursor &cursor);
 
 } // namespace folvane

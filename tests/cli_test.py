@@ -117,19 +117,21 @@ class OnATerminal(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978", result, b"exit\r\n", b""])
 
-    def test_the_shell_prompt_starts_a_line_of_its_own(self):
-        # However the dialogue ends, the cursor is left at a line's start for
-        # the shell's prompt that follows: by the echo of the Enter that ended
-        # the last line read, or else by one line end of the program's own.
+    def test_the_end_of_input_leaves_the_shell_prompt_a_line_of_its_own(self):
+        # When the input ends, the cursor is left at a line's start for the
+        # shell's prompt that follows: by the echo of the Enter that ended the
+        # last line read, or else by one line end of the program's own.  An
+        # exit word ends the dialogue with nothing more written, wherever the
+        # cursor stands.
         abc = b"ISBN=495051-48-48-48-48-48-483\r\n\r\nFolvane\r\nEnter Upper Range: 978"
         for keys in (
             [(b"exit\n", b"exit\r\n")],
             # The exit word came in the same line as a word whose result and
             # prompt were written behind the echo.
-            [(b"abc quit\n", b"abc quit\r\n" + abc + b"\r\n")],
+            [(b"abc quit\n", b"abc quit\r\n" + abc)],
             # Ctrl-D behind a word passes it on without a line end; a second
-            # one ends the input.
-            [(b"exit\x04", b"exit"), (b"\x04", b"\r\n")],
+            # one ends the input, and with it the word.
+            [(b"exit\x04", b"exit"), (b"\x04", b"")],
             [(b"abc\x04", b"abc"), (b"\x04", abc + b"\r\n")],
             # Ctrl-D at the start of a line ends the input.
             [(b"\x04", b"\r\n")],
@@ -142,10 +144,11 @@ class OnATerminal(unittest.TestCase):
                 self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978"] +
                                  [shown for _, shown in keys] + [b""])
 
-    def test_output_alone_at_a_terminal_ends_its_last_line(self):
-        # Input from a pipe is not echoed, so the program ends the prompt's
-        # line itself, after an exit word as at the end of input.
-        for text in (b"exit\n", b""):
+    def test_output_alone_at_a_terminal_ends_its_last_line_at_the_end_of_input(self):
+        # Input from a pipe is not echoed, so at the end of input the program
+        # ends the prompt's line itself; after an exit word it writes nothing
+        # more.
+        for text, end in ((b"", b"\r\n"), (b"exit\n", b"")):
             with self.subTest(text=text):
                 master, slave = pty.openpty()
                 result = subprocess.run(COMMAND, input=text, stdout=slave,
@@ -154,7 +157,7 @@ class OnATerminal(unittest.TestCase):
                 screen = read_exactly(master, len(PROMPT) + 1) + rest_of_screen(master)
                 os.close(master)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
-                self.assertEqual(screen, b"Folvane\r\nEnter Upper Range: 978\r\n")
+                self.assertEqual(screen, b"Folvane\r\nEnter Upper Range: 978" + end)
 
 
 class Batch(unittest.TestCase):
