@@ -52,26 +52,26 @@ inline void store_sixteen(char *p, chunk16 bytes)
     *reinterpret_cast<unaligned_chunk16 *>(p) = bytes;
 }
 
-// The chunk's first eight bytes as one number, the first in its lowest byte:
-// one move out of a vector register, where a loop over the bytes costs clang
-// a byte's extraction each.
-inline std::uint64_t first_eight_of(chunk16 bytes)
+// One half of the chunk, the first eight bytes (0) or the last (1), as one
+// number whose lowest byte is the half's first: one move out of a vector
+// register, where a loop over the bytes costs clang a byte's extraction each.
+inline std::uint64_t half_of(chunk16 bytes, std::size_t half)
 {
     using halves [[gnu::vector_size(16)]] = std::uint64_t;
-    const std::uint64_t first = std::bit_cast<halves>(bytes)[0];
+    const std::uint64_t value = std::bit_cast<halves>(bytes)[half];
     if constexpr (std::endian::native == std::endian::big)
-        return __builtin_bswap64(first);
-    return first;
+        return __builtin_bswap64(value);
+    return value;
 }
 
-// The same for the chunk's last eight bytes, its ninth byte in the lowest.
+inline std::uint64_t first_eight_of(chunk16 bytes)
+{
+    return half_of(bytes, 0);
+}
+
 inline std::uint64_t last_eight_of(chunk16 bytes)
 {
-    using halves [[gnu::vector_size(16)]] = std::uint64_t;
-    const std::uint64_t last = std::bit_cast<halves>(bytes)[1];
-    if constexpr (std::endian::native == std::endian::big)
-        return __builtin_bswap64(last);
-    return last;
+    return half_of(bytes, 1);
 }
 
 // The chunk's first count bytes, zeros behind them.
