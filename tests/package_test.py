@@ -500,6 +500,13 @@ class SourceTarball(unittest.TestCase):
             self.assertEqual(member.mtime, source_date_epoch(), member.name)
         self.assertEqual(self.tarball.read_bytes()[4:8], b"\0\0\0\0")  # gzip -n: no time
 
+    def test_the_release_script_makes_the_same_tarball_as_the_build_target(self):
+        with tempfile.TemporaryDirectory() as out:
+            made = run(str(SOURCE / "scripts" / "source-tarball"), out).stdout.decode().strip()
+            self.assertEqual(made, str(Path(out, self.tarball.name)))
+            self.assertEqual(differences(self.tarball.name, self.tarball.read_bytes(),
+                                         Path(made).read_bytes()), [])
+
     def test_builds_and_passes_the_end_to_end_tests_from_the_tarball_alone(self):
         # With only cmake, make and a C++ compiler the program is built; the
         # end-to-end tests need Python, which is here.
