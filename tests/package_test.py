@@ -44,12 +44,16 @@ def package(generator, out, build=None, umask=NEW_USERS_UMASK, **options):
     return made
 
 
-def news_releases():
-    """NEWS.md's releases, newest first: version, date and changes as written."""
-    parts = re.split(r"^## (\S+) \((\d{4}-\d\d-\d\d)\)\n", (SOURCE / "NEWS.md").read_text(),
-                     flags=re.MULTILINE)
+def parse_news(text):
+    """The releases of a NEWS.md, newest first: version, date and changes as
+    written."""
+    parts = re.split(r"^## (\S+) \((\d{4}-\d\d-\d\d)\)\n", text, flags=re.MULTILINE)
     return [(version, datetime.date.fromisoformat(date), changes.strip())
             for version, date, changes in zip(parts[1::3], parts[2::3], parts[3::3])]
+
+
+def news_releases():
+    return parse_news((SOURCE / "NEWS.md").read_text())
 
 
 def release_time(date):
@@ -666,12 +670,54 @@ class Changelogs(unittest.TestCase):
         self.assertEqual(dates, sorted(dates, reverse=True))
 
     def test_the_debian_changelog_says_each_release_of_news(self):
+        self.assert_debian_changelog_says(news_releases(), self.debian)
+
+    def test_the_rpm_and_its_spec_say_each_release_of_news(self):
+        written = run("rpm", "-qp", "--changelog", str(self.rpm)).stdout.decode()
+        self.assert_rpm_changelog_says(news_releases(), written, self.spec)
+
+    def test_every_release_of_a_longer_news_is_written_with_its_own_date(self):
+        # Dates with leading zeros, a leap day, several releases and items.
+        news = "# News\n\nText.\n\n" + "".join(
+            f"## {version} ({date})\n\n{changes}\n\n" for version, date, changes in (
+                (project_version(), "2027-03-08",
+                 "- Third release, with a longer\n  item.\n- And a second item."),
+                ("0.9.0", "2024-02-29", "- Second."),
+                ("0.1.0", "1999-12-31", "- First, in another century.")))
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = copy_without_git(Path(work, "tree"))
+            (tree / "NEWS.md").write_text(news)
+            build = Path(work, "build")
+            run("cmake", "-S", str(tree), "-B", str(build), "-DFOLVANE_BUILD_TESTS=OFF",
+                "-DFOLVANE_BUILD_BENCH=OFF")
+            releases = parse_news(news)
+            self.assert_debian_changelog_says(releases, build / "packaging" / "changelog.Debian")
+            spec = (build / "packaging" / "source" / "folvane.spec").read_text()
+            rpm_changelog = (build / "packaging" / "changelog.rpm").read_text()
+            self.assert_rpm_changelog_says(releases, rpm_changelog + "\n", spec)
+            # The release's time is the packages' and the tarball's.
+            with tarfile.open(package("TGZ", Path(work, "out"), build)) as tar:
+                self.assertEqual({m.mtime for m in tar}, {1804507200})
+
+    def test_a_version_without_its_news_stops_the_configure_step(self):
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = copy_without_git(Path(work, "tree"))
+            news = (tree / "NEWS.md").read_text()
+            (tree / "NEWS.md").write_text(news.replace("\n## ", "\n## 99.0.0 (2099-01-01)\n\n"
+                                                       "- Not this version.\n\n## ", 1))
+            result = subprocess.run(["cmake", "-S", str(tree), "-B", str(Path(work, "build"))],
+                                    capture_output=True, timeout=TIMEOUT)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(f"the newest release is 99.0.0, but the version is {project_version()}",
+                      " ".join(result.stderr.decode().split()))
+
+    def assert_debian_changelog_says(self, releases, changelog):
         # As dpkg reads it, every entry: version, date, changes.
-        entries = run("dpkg-parsechangelog", "-l", str(self.debian), "--all",
-                      "-S", "Version").stdout.decode().split()
-        self.assertEqual(entries, [v for v, _, _ in news_releases()])
-        for version, date, changes in news_releases():
-            fields = run("dpkg-parsechangelog", "-l", str(self.debian), "--from", version,
+        entries = run("dpkg-parsechangelog", "-l", str(changelog), "--format", "rfc822",
+                      "--all").stdout.decode()
+        self.assertEqual(re.findall(r"(?m)^Version: (.*)$", entries), [v for v, _, _ in releases])
+        for version, date, changes in releases:
+            fields = run("dpkg-parsechangelog", "-l", str(changelog), "--from", version,
                          "--to", version).stdout.decode()
             self.assertIn(f"\nDate: {email.utils.format_datetime(release_time(date))}\n"
                           .replace("-0000", "+0000"), fields)
@@ -681,13 +727,12 @@ class Changelogs(unittest.TestCase):
                      for line in changes.splitlines()]
             self.assertEqual(written.group(1).rstrip("\n"), "\n".join(" " + i for i in items))
 
-    def test_the_rpm_and_its_spec_say_each_release_of_news(self):
+    def assert_rpm_changelog_says(self, releases, written, spec):
         maintainer = "Folvane maintainers <maintainers@folvane.invalid>"
         expected = "".join(f"* {release_time(date).strftime('%a %b %d %Y')} {maintainer} - "
-                           f"{version}-1\n{changes}\n\n" for version, date, changes in news_releases())
-        written = run("rpm", "-qp", "--changelog", str(self.rpm)).stdout.decode()
+                           f"{version}-1\n{changes}\n\n" for version, date, changes in releases)
         self.assertEqual(written, expected)
-        self.assertEqual(self.spec.split("\n%changelog\n", 1)[1], expected.rstrip("\n") + "\n")
+        self.assertEqual(spec.split("\n%changelog\n", 1)[1], expected.rstrip("\n") + "\n")
 
 
 def indented_blocks(text):
