@@ -10,7 +10,8 @@
 # package takes (cmake/packaging_source_date.cmake).  Read by the configure
 # step and by cpack, so nothing here may need a project.
 
-set(folvane_news_heading "## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)")
+set(folvane_news_heading
+    "## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)")
 
 # Days from 1970-01-01 to a date of the Gregorian calendar (the civil-date
 # algorithm, in eras of 400 years, which begin in March).

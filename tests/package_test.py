@@ -458,8 +458,8 @@ def git_files():
     git = shutil.which("git")
     if git is None or not (SOURCE / ".git").exists():
         return None
-    listed = run(git, "-c", f"safe.directory={SOURCE}", "-C", str(SOURCE), "ls-files", "-z", "--cached",
-                 "--others", "--exclude-standard").stdout
+    listed = run(git, "-c", f"safe.directory={SOURCE}", "-C", str(SOURCE), "ls-files", "-z",
+                 "--cached", "--others", "--exclude-standard").stdout
     return sorted(name for name in listed.decode().split("\0") if name and (SOURCE / name).exists())
 
 
@@ -676,17 +676,21 @@ class Changelogs(unittest.TestCase):
         written = run("rpm", "-qp", "--changelog", str(self.rpm)).stdout.decode()
         self.assert_rpm_changelog_says(news_releases(), written, self.spec)
 
-    def test_every_release_of_a_longer_news_is_written_with_its_own_date(self):
-        # Dates with leading zeros, a leap day, several releases and items.
+    def test_a_new_version_with_a_longer_news_gives_each_release_its_own_entry_and_date(self):
+        # A version of its own, and dates with leading zeros, a leap day,
+        # several releases and items.
         news = "# News\n\nText.\n\n" + "".join(
             f"## {version} ({date})\n\n{changes}\n\n" for version, date, changes in (
-                (project_version(), "2027-03-08",
+                ("2.10.0", "2027-03-08",
                  "- Third release, with a longer\n  item.\n- And a second item."),
                 ("0.9.0", "2024-02-29", "- Second."),
                 ("0.1.0", "1999-12-31", "- First, in another century.")))
         with tempfile.TemporaryDirectory(dir=BUILD) as work:
             tree = copy_without_git(Path(work, "tree"))
             (tree / "NEWS.md").write_text(news)
+            cmake_lists = (tree / "CMakeLists.txt").read_text()
+            (tree / "CMakeLists.txt").write_text(
+                cmake_lists.replace(f"VERSION {project_version()} ", "VERSION 2.10.0 ", 1))
             build = Path(work, "build")
             run("cmake", "-S", str(tree), "-B", str(build), "-DFOLVANE_BUILD_TESTS=OFF",
                 "-DFOLVANE_BUILD_BENCH=OFF")
@@ -695,9 +699,14 @@ class Changelogs(unittest.TestCase):
             spec = (build / "packaging" / "source" / "folvane.spec").read_text()
             rpm_changelog = (build / "packaging" / "changelog.rpm").read_text()
             self.assert_rpm_changelog_says(releases, rpm_changelog + "\n", spec)
+            self.assertRegex(spec, r"(?m)^Version: +2\.10\.0$")
             # The release's time is the packages' and the tarball's.
-            with tarfile.open(package("TGZ", Path(work, "out"), build)) as tar:
+            tarball = package("TGZ", Path(work, "out"), build)
+            self.assertEqual(tarball.name, "folvane-2.10.0.tar.gz")
+            with tarfile.open(tarball) as tar:
                 self.assertEqual({m.mtime for m in tar}, {1804507200})
+                self.assertEqual(tar.extractfile("folvane-2.10.0/folvane.spec").read().decode(),
+                                 spec)
 
     def test_a_version_without_its_news_stops_the_configure_step(self):
         with tempfile.TemporaryDirectory(dir=BUILD) as work:
