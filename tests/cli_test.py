@@ -230,6 +230,19 @@ class OnATerminal(unittest.TestCase):
                 self.assertEqual(screen, b"Folvane\r\nEnter Upper Range: 978" + end)
 
 
+class Loading(unittest.TestCase):
+    """The program starts like /bin/true: it loads the C library and nothing else."""
+
+    def test_no_library_but_the_c_library_is_needed(self):
+        dynamic = subprocess.run(["readelf", "--dynamic", COMMAND[-1]], capture_output=True,
+                                 check=True, timeout=TIMEOUT).stdout.decode()
+        needed = [line.split("[")[1].rstrip("]") for line in dynamic.splitlines()
+                  if "(NEEDED)" in line]
+        self.assertTrue(needed)
+        for library in needed:
+            self.assertRegex(library, r"^libc\.so\.[0-9]+$")
+
+
 class Batch(unittest.TestCase):
     """Input from files and pipes, output to a file."""
 
@@ -358,17 +371,28 @@ class Failures(unittest.TestCase):
         if stdout is not None:
             self.assertEqual(result.stdout, stdout)
 
-    def test_full_disk(self):
+    def test_failed_reads_and_writes(self):
+        # What is pending goes out before a failed read is reported.
+        written, read = b"cannot write standard output", b"cannot read standard input"
+        directory = os.open("/", os.O_RDONLY)
+        self.addCleanup(os.close, directory)
         with open("/dev/full", "wb") as full:
-            result = subprocess.run(COMMAND, input=b"030640615\nexit\n", stdout=full,
-                                    stderr=subprocess.PIPE, timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot write standard output", b"No space left on device",
-                          None)
-
-    def test_closed_standard_output(self):
-        result = subprocess.run(COMMAND, input=b"030640615\n", stderr=subprocess.PIPE,
-                                preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot write standard output", b"Bad file descriptor", None)
+            for what, options, failure, reason, stdout in (
+                ("a full disk", dict(input=b"030640615\nexit\n", stdout=full,
+                                     stderr=subprocess.PIPE),
+                 written, b"No space left on device", None),
+                ("a closed standard output", dict(input=b"030640615\n", stderr=subprocess.PIPE,
+                                                  preexec_fn=lambda: os.close(1)),
+                 written, b"Bad file descriptor", None),
+                ("a directory as standard input", dict(stdin=directory, capture_output=True),
+                 read, b"Is a directory", PROMPT),
+                ("a closed standard input", dict(capture_output=True,
+                                                 preexec_fn=lambda: os.close(0)),
+                 read, b"Bad file descriptor", PROMPT),
+            ):
+                with self.subTest(what):
+                    result = subprocess.run(COMMAND, timeout=TIMEOUT, **options)
+                    self.assert_fails(result, failure, reason, stdout)
 
     def test_broken_pipe(self):
         # With SIGPIPE ignored the failed write is reported; by default the
@@ -387,20 +411,6 @@ class Failures(unittest.TestCase):
             else:
                 self.assertEqual(result.returncode, -signal.SIGPIPE)
                 self.assertEqual(result.stderr, b"")
-
-    def test_directory_as_standard_input(self):
-        directory = os.open("/", os.O_RDONLY)
-        try:
-            result = subprocess.run(COMMAND, stdin=directory, capture_output=True,
-                                    timeout=TIMEOUT)
-        finally:
-            os.close(directory)
-        self.assert_fails(result, b"cannot read standard input", b"Is a directory", PROMPT)
-
-    def test_closed_standard_input(self):
-        result = subprocess.run(COMMAND, capture_output=True, preexec_fn=lambda: os.close(0),
-                                timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot read standard input", b"Bad file descriptor", PROMPT)
 
 
 if __name__ == "__main__":
