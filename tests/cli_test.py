@@ -186,6 +186,24 @@ class OnATerminal(unittest.TestCase):
                 self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978"] +
                                  [shown for _, shown in keys] + [b"\r\n", b""])
 
+    def test_keys_typed_at_another_terminal_show_nothing_on_this_one(self):
+        # Their echo goes to the terminal that they are typed at.
+        keyboard, keys = pty.openpty()
+        master, slave = pty.openpty()
+        with subprocess.Popen(COMMAND, stdin=keys, stdout=slave, stderr=subprocess.PIPE) as p:
+            os.close(keys)
+            os.close(slave)
+            screen = read_exactly(master, len(PROMPT) + 1)
+            os.write(keyboard, b"\n")
+            self.assertEqual(read_exactly(keyboard, 2), b"\r\n")
+            os.write(keyboard, b"\x04")
+            status = p.wait(TIMEOUT)
+            screen += rest_of_screen(master)
+            self.assertEqual(p.stderr.read(), b"")
+        os.close(keyboard)
+        os.close(master)
+        self.assertEqual((status, screen), (0, b"Folvane\r\nEnter Upper Range: 978\r\n"))
+
     def test_a_diagnostic_at_the_terminal_starts_a_line_of_its_own(self):
         directory = os.open("/", os.O_RDONLY)
         master, slave = pty.openpty()
