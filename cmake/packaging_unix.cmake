@@ -19,7 +19,7 @@ function(folvane_gzip source name out)
 endfunction()
 
 folvane_gzip(${PROJECT_SOURCE_DIR}/man/folvane.1 folvane.1 manual_page)
-folvane_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian changelog debian_changelog)
+folvane_gzip(${packaging}/changelog.Debian changelog debian_changelog)
 add_custom_target(folvane_compressed_docs ALL DEPENDS ${manual_page} ${debian_changelog})
 if(NOT FOLVANE_GZIP)
     folvane_left_out("compressed manual page" "no gzip")
@@ -64,7 +64,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_SUMMARY "Turn the body of a 978 ISBN-13 into its ISBN-10")
 # Group is deprecated, and CPack writes one whatever it is told: the value
 # that rpmbuild gives a package without it makes the same package.
 set(CPACK_RPM_PACKAGE_GROUP Unspecified)
@@ -80,4 +79,4 @@ string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
 # Directories that the distribution's own packages own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
-set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/changelog.rpm)
+set(CPACK_RPM_CHANGELOG_FILE ${packaging}/changelog.rpm)
