@@ -294,9 +294,11 @@ TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
     EXPECT_LT(sink.writes, 100u);
 }
 
+// A failed read is no end of input: the word that it may have stopped in
+// the middle of gets no answer.
 TEST(dialogue, reports_a_failed_read_after_writing_what_is_pending)
 {
-    memory_source source("030640615\n");
+    memory_source source("030640615\n080442957");
     source.error_at_end = EISDIR;
     memory_sink sink;
     const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
