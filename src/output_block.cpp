@@ -6,9 +6,10 @@
 
 namespace folvane {
 
-// Writing a result whole touches the padded layout, which must fit in the
-// room kept for a cycle.
-static_assert(result_layout::padded_size <= longest_cycle_output);
+// A chained result writes the next slot's first bytes too, which must lie in
+// the room kept for a cycle.
+static_assert(result_layout::check_at + 1 + longest_cycle_end + result_layout::digits_at <=
+              longest_cycle_output);
 
 output_block::output_block(byte_sink &sink, output_buffer &buffer, const result_layout &layout)
     : sink_(sink), buffer_(buffer), layout_(layout)
