@@ -54,9 +54,15 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
     return {p + 8 + std::countr_zero(white) / 8, p + 8 + std::countr_zero(after_end) / 8};
 }
 
-[[gnu::noinline]] std::optional<word_shape> shape_of_word(const char *p, word_bounds word)
+// Sets shape to the word's, if it has one; false if not.  It writes where
+// the loop keeps the shape between runs, so that the loop has no local whose
+// address is taken, which would give it a stack guard to check.
+[[gnu::noinline]] bool learn_shape(const char *p, word_bounds word, word_shape &shape)
 {
-    return word_shape::of_word(p, word.end, word.next);
+    const std::optional<word_shape> learned = word_shape::of_word(p, word.end, word.next);
+    if (learned)
+        shape = *learned;
+    return learned.has_value();
 }
 
 // Puts the results of the words from p on into the slots while they are
@@ -89,8 +95,8 @@ template <class Slots>
             break; // at a word for the general path
         // The second word in a row that does not fit sets the shape.
         if (p == after_misfit) {
-            if (const auto learned = shape_of_word(p, bounds))
-                shape = *learned;
+            if (learn_shape(p, bounds, kept_shape))
+                shape = kept_shape;
         }
         after_misfit = bounds.next;
         slots.put(word);

@@ -9,7 +9,6 @@
 #include "swar.hpp"
 #include "word_shape.hpp"
 
-#include <algorithm>
 
 namespace folvane {
 
@@ -34,7 +33,7 @@ class digit_run {
     // There must be room for one cycle's output.
     [[nodiscard]] static bool put_result(isbn10_body body, output_block &output)
     {
-        if (!std::all_of(body.begin(), body.end(), is_digit))
+        if (!begins_with_nine_digits(body.data()))
             return false;
         put_digit_result(body, output);
         return true;

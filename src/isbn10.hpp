@@ -108,8 +108,8 @@ inline constexpr auto digit_check_characters = [] {
 
 constexpr char isbn10_digit_check_character(std::uint64_t first_eight, char ninth)
 {
-    return digit_check_characters[isbn10_digit_codes_sum(first_eight, ninth) -
-                                  isbn10_zero_codes_sum];
+    return digit_check_characters[static_cast<std::size_t>(
+        isbn10_digit_codes_sum(first_eight, ninth) - isbn10_zero_codes_sum)];
 }
 
 constexpr char isbn10_digit_check_character(isbn10_body digits)

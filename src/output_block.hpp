@@ -37,6 +37,24 @@ enum class slot_fill {
 
 class output_block;
 
+// The layout's bytes that a result stores, made once for every result.
+struct slot_bytes {
+    // The bytes of a chained result that the stores of the word and of the
+    // bytes behind the check character do not reach: the layout's from
+    // tail_at on, and the sixteen that end with the next slot's first bytes.
+    static constexpr std::size_t tail_at = result_layout::check_at + 1 + sizeof(chunk16);
+    static constexpr std::size_t end_before = sizeof(chunk16) - result_layout::digits_at;
+    static_assert(tail_at + sizeof(chunk16) + end_before >=
+                  result_layout::check_at + 1 + longest_cycle_end);
+
+    explicit slot_bytes(const result_layout &layout);
+
+    std::size_t size = 0;
+    chunk16 after_check{};
+    chunk16 tail{};
+    chunk16 end{};
+};
+
 // Writes digit words' results one behind the other into the output block's
 // next slots.  A loop is handed one by value and keeps it in locals, so that
 // its pointers and the layout's bytes that it stores stay in registers; the
@@ -63,8 +81,8 @@ class slot_writer {
             first_eight_of(word), next_[result_layout::digits_at + isbn10_body_size - 1]);
         store_sixteen(next_ + result_layout::check_at + 1, after_check_);
         if constexpr (fill == slot_fill::chained) {
-            store_sixteen(next_ + tail_at, tail_);
-            store_sixteen(next_ + size_ - end_before, end_);
+            store_sixteen(next_ + slot_bytes::tail_at, tail_);
+            store_sixteen(next_ + size_ - slot_bytes::end_before, end_);
         }
         next_[result_layout::check_at] = check;
         next_ += size_;
@@ -76,15 +94,11 @@ class slot_writer {
   private:
     friend class output_block;
 
-    // The bytes of a chained result that the two stores above do not
-    // reach: the layout's from tail_at on, and the sixteen that end with the
-    // next slot's first bytes.
-    static constexpr std::size_t tail_at = result_layout::check_at + 1 + sizeof(chunk16);
-    static constexpr std::size_t end_before = sizeof(chunk16) - result_layout::digits_at;
-    static_assert(tail_at + sizeof(chunk16) + end_before >=
-                  result_layout::check_at + 1 + longest_cycle_end);
-
-    slot_writer(char *next, const char *last, const result_layout &layout);
+    slot_writer(char *next, const char *last, const slot_bytes &bytes)
+        : next_(next), last_(last), size_(bytes.size), after_check_(bytes.after_check),
+          tail_(bytes.tail), end_(bytes.end)
+    {
+    }
 
     char *next_;
     const char *last_;
@@ -132,7 +146,7 @@ class output_block {
         if (in_slots_ && out_ < laid_out_end_) {
             const char *const last =
                 std::min<const char *>(last_room(), laid_out_end_ - layout_.size());
-            take_results(slot_writer<slot_fill::into_copy>(out_, last, layout_));
+            take_results(slot_writer<slot_fill::into_copy>(out_, last, bytes_));
             if (out_ <= last)
                 return; // at a word of another kind
         }
@@ -164,6 +178,7 @@ class output_block {
     byte_sink &sink_;
     output_buffer &buffer_;
     const result_layout &layout_;
+    const slot_bytes bytes_;
     char *out_ = buffer_.data(); // the end of the pending output
     // The buffer holds whole copies of the layout, or results, from its start
     // up to here.
@@ -171,20 +186,6 @@ class output_block {
     bool in_slots_ = true; // out_ is at a slot, with only slots behind it
     int write_error_ = 0;
 };
-
-template <slot_fill fill>
-slot_writer<fill>::slot_writer(char *next, const char *last, const result_layout &layout)
-    : next_(next), last_(last), size_(layout.size()),
-      after_check_(layout.sixteen_at(result_layout::check_at + 1))
-{
-    if constexpr (fill == slot_fill::chained) {
-        tail_ = layout.sixteen_at(tail_at);
-        std::array<char, sizeof(chunk16)> end{};
-        store_sixteen(end.data(), layout.sixteen_at(size_ - end_before));
-        std::memcpy(end.data() + end_before, result_start.data(), result_start.size());
-        end_ = load_sixteen(end.data());
-    }
-}
 
 template <slot_fill fill>
 void slot_writer<fill>::hand_back(output_block &output) const
@@ -209,14 +210,14 @@ inline const char *output_block::last_room() const
 inline slot_writer<slot_fill::chained> output_block::chained_slots(const char *last)
 {
     store_sixteen(out_, layout_.sixteen_at(0));
-    return {out_, last, layout_};
+    return {out_, last, bytes_};
 }
 
 inline void output_block::put_digit_result(chunk16 word)
 {
     assert(out_ <= last_room());
     if (in_slots_ && out_ < laid_out_end_) {
-        slot_writer<slot_fill::into_copy> slots(out_, out_, layout_);
+        slot_writer<slot_fill::into_copy> slots(out_, out_, bytes_);
         slots.put(word);
         slots.hand_back(*this);
     } else {
