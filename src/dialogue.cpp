@@ -115,7 +115,7 @@ class dialogue {
   public:
     dialogue(byte_source &source, byte_sink &sink, dialogue_buffers &buffers)
         : source_(source), input_(buffers.input), layout_(sink.line_end()),
-          output_(sink, buffers.output, layout_), digit_words_(layout_)
+          output_(sink, buffers.output, layout_)
     {
     }
     [[nodiscard]] dialogue_outcome run();
