@@ -257,6 +257,16 @@ std::string white_run(std::size_t length)
     return run;
 }
 
+// Bytes that are no white space, among them the mark's and those beside
+// white space's codes.
+std::string word(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += "7x\x80\0\x1f!\x08\x0e"[i % 8];
+    return text;
+}
+
 constexpr std::size_t longest_run = 100; // past the first chunk, four more and a few single ones
 
 // One byte of every value at every position, and a later one set too, which
@@ -280,14 +290,15 @@ TEST(any_byte_set, and_first_set_byte_at_agree_with_every_byte_at_every_position
     }
 }
 
-// A run of white space of every length, followed by every byte, cut by the
-// input's end at every length: the skip stops where a byte loop over the
-// same input, whose mark is no white space, stops.
+// A run of white space of every length, then every byte, then more white
+// space, cut by the input's end at every length: the skip stops where a byte
+// loop over the same input, whose mark is no white space, stops.
 TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_end)
 {
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
-            const std::string text = white_run(length) + static_cast<char>(code) + "x";
+            const std::string text =
+                white_run(length) + static_cast<char>(code) + white_run(longest_run) + "x";
             for (std::size_t size = 0; size <= text.size(); ++size) {
                 const std::vector<char> bytes = marked(text, size);
                 std::size_t plain = 0;
@@ -302,18 +313,15 @@ TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_e
     }
 }
 
-// A word of every length, followed by every byte, cut by the input's end at
-// every length, from the word's start and from each of its bytes: the
-// search finds the first white space before the end, or the end.
+// A word of every length, then every byte, then more of the word, cut by the
+// input's end at every length: the search finds the first white space before
+// the end, or the end.
 TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_end)
 {
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
-            std::string text;
-            for (std::size_t i = 0; i < length; ++i)
-                text += static_cast<char>("7x\x80\0\x1f!"[i % 6]);
-            text += static_cast<char>(code);
-            text += " ";
+            const std::string text =
+                word(length) + static_cast<char>(code) + word(longest_run) + " ";
             for (std::size_t size = 0; size <= text.size(); ++size) {
                 const std::vector<char> bytes = marked(text, size);
                 std::size_t plain = 0;
