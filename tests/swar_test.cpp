@@ -235,7 +235,6 @@ TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_posi
     }
 }
 
-
 namespace swar_search {
 
 // The input as the searches see it: the text's first size bytes in a buffer
