@@ -7,6 +7,7 @@ import datetime
 import email.utils
 import gzip
 import io
+import itertools
 import os
 import re
 import shutil
@@ -237,18 +238,37 @@ class Configure(unittest.TestCase):
 
     def test_without_the_test_libraries_builds_the_program_and_says_what_it_left_out(self):
         missing = [f"-DCMAKE_DISABLE_FIND_PACKAGE_{p}=ON" for p in ("GTest", "Python3", "benchmark")]
+        # A tool's variable set to OFF stands for a tool that is not there.
+        missing += [f"-DFOLVANE_{tool}=OFF" for tool in ("FILE", "RPMBUILD")]
         with tempfile.TemporaryDirectory() as build:
             result = self.configure(build, *missing)
             self.assertEqual(result.returncode, 0, result.stderr)
-            notes = [line for line in result.stdout.decode().splitlines() if "left out" in line]
-            self.assertEqual(notes, [
+            lines = result.stdout.decode().splitlines()
+            # The summary is the last thing before CMake's own last lines.
+            done = next(i for i, line in enumerate(lines) if line.startswith("-- Configuring done"))
+            summary = list(itertools.takewhile(lambda line: line.startswith("-- folvane: "),
+                                               reversed(lines[:done])))[::-1]
+            self.assertEqual(summary[:2], [
                 "-- folvane: left out the unit tests (no GoogleTest: Debian's libgtest-dev), "
-                "the end-to-end tests (no Python 3: Debian's python3), the in-memory benchmark "
-                "(no Google Benchmark: Debian's libbenchmark-dev)"])
+                "the end-to-end tests but the README's examples (no Python 3: Debian's python3), "
+                "the in-memory benchmark (no Google Benchmark: Debian's libbenchmark-dev)",
+                "-- folvane: cpack cannot make DEB (no file: Debian's file), "
+                "RPM (no rpmbuild: Debian's rpm)"])
+            self.assertEqual(len(summary), 4, summary)  # and what is built on request only
             run("cmake", "--build", build)
             assert_answers(self, Path(build, "folvane"))
             built = {p.name for p in Path(build).rglob("*") if p.is_file() and os.access(p, os.X_OK)}
             self.assertNotIn("folvane_fuzz_replay", built)  # the tests are built on request only
+            # Asked for by name, the unit tests name what they need.
+            result = subprocess.run(["cmake", "--build", build, "--target", "folvane_tests"],
+                                    capture_output=True, timeout=TIMEOUT)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn(b"folvane: the unit tests need GoogleTest (Debian's libgtest-dev)",
+                          result.stdout)
+            # With no Python, ctest still has the README's examples to run.
+            listed = run("ctest", "--test-dir", build, "-N").stdout.decode()
+            self.assertEqual(re.findall(r"Test +#\d+: (\S+)", listed), ["cli.ReadmeExamples"])
+            run("ctest", "--test-dir", build)
 
     def test_the_plain_build_gives_ctest_only_what_it_built(self):
         with tempfile.TemporaryDirectory() as build:
@@ -839,12 +859,93 @@ class WindowsZip(unittest.TestCase):
         answers = re.findall(r"ISBN=[^\n]*", self.converse([word for word, _ in claims]))
         self.assertEqual(answers, [answer for _, answer in claims])
 
-    def test_a_clone_a_copy_and_the_tarball_make_the_same_zip(self):
+    def command_prompt(self, command, bodies):
+        """What a command of README.txt writes into the file that it names
+        last after a >, run by cmd in a folder that holds the program and
+        bodies.txt with these bytes."""
+        emulator = [] if os.name == "nt" else ["wine"]
+        with tempfile.TemporaryDirectory() as work:
+            shutil.copy(self.program, work)
+            Path(work, "bodies.txt").write_bytes(bodies)
+            # From a batch file, as README.txt says to write it there, so
+            # that cmd reads the line as it stands, quotes and all.
+            Path(work, "command.bat").write_text(f"@{command.replace('%', '%%')}\r\n")
+            run(*emulator, "cmd", "/c", "command.bat", cwd=work, stdin=subprocess.DEVNULL)
+            written = re.findall(r"> *([\w.]+)", command)[-1]
+            return Path(work, written).read_bytes().decode().replace("\r\n", "\n")
+
+    def findstr_works(self):
+        # Wine's findstr finds nothing; Windows' own does.
+        try:
+            return "ISBN=" in self.command_prompt('findstr "ISBN=" bodies.txt > found.txt',
+                                                  b"ISBN=0306406152\r\n")
+        except subprocess.CalledProcessError:
+            return False
+
+    def test_readmes_commands_write_what_it_shows(self):
+        readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
+        blocks = indented_blocks(readme)
+        commands = [(i, block) for i, block in enumerate(blocks)
+                    if re.match(r"(folvane|cmd /c|\(for /f) .*>", block)]
+        self.assertGreaterEqual(len(commands), 4)
+        bodies = b"030640615\r\n080442957\r\n"
+        shown = {}
+        findstr = self.findstr_works()
+        for at, command in commands:
+            # Each command is followed by what it writes, but one that runs
+            # another, shown before, through cmd writes what that one does.
+            through_cmd = re.fullmatch(r'cmd /c "(.*)"', command)
+            shown[command] = shown[through_cmd.group(1)] if through_cmd else blocks[at + 1]
+            if "findstr" in command and not findstr:
+                continue
+            with self.subTest(command=command):
+                self.assertEqual(self.command_prompt(command, bodies).rstrip("\n"),
+                                 shown[command])
+        if not findstr:
+            # The ISBN-10s alone are the program's answers at least.
+            dialogue = self.command_prompt("folvane < bodies.txt > results.txt", bodies)
+            (alone,) = (text for command, text in shown.items() if "for /f" in command)
+            self.assertEqual(alone, "\n".join(re.findall(r"ISBN=(\S+)", dialogue)))
+
+    def test_readme_shows_what_lists_saved_with_a_byte_order_mark_give(self):
+        readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
+        blocks = indented_blocks(readme)
+        command = "folvane < bodies.txt > results.txt"
+        lines = "030640615\r\n080442957\r\n"
+        # As PowerShell 5.1's > writes it: little-endian, with the mark.
+        utf16 = self.command_prompt(command, "\ufeff".encode("utf-16-le") +
+                                    lines.encode("utf-16-le"))
+        self.assertIn(utf16, blocks)
+        (utf8_bom_answer,) = re.findall(r'saved as "UTF-8 with BOM" gives (ISBN=[\dX-]+)',
+                                        " ".join(readme.split()))
+        utf8_bom = self.command_prompt(command, b"\xef\xbb\xbf" + lines.encode())
+        self.assertEqual(re.findall(r"ISBN=\S+", utf8_bom),
+                         [utf8_bom_answer, "ISBN=080442957X"])
+
+    def toolchain(self):
         toolchain = re.search(r"^CMAKE_TOOLCHAIN_FILE:\w+=(.*)$",
                               (BUILD / "CMakeCache.txt").read_text(), re.MULTILINE).group(1)
         if not Path(toolchain).is_absolute():
             toolchain = next(str(d / toolchain) for d in (BUILD, SOURCE) if (d / toolchain).exists())
-        made = build_from_each_copy(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={toolchain}"],
+        return toolchain
+
+    def test_without_groff_no_zip_is_made_and_the_summary_says_why(self):
+        # README.txt points to the manual as text, which groff renders.
+        with tempfile.TemporaryDirectory(prefix="folvane-", dir=BUILD) as build:
+            configured = run("cmake", "-S", str(SOURCE), "-B", build, "-DFOLVANE_GROFF=OFF",
+                             f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain()}",
+                             "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF")
+            self.assertIn(b"-- folvane: cpack cannot make ZIP (no groff for the manual as text: "
+                          b"Debian's groff-base)\n", configured.stdout)
+            run("cmake", "--build", build)
+            result = subprocess.run(["cpack", "-G", "ZIP", "--config", f"{build}/CPackConfig.cmake",
+                                     "-B", f"{build}/out"], capture_output=True, timeout=TIMEOUT)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("install Debian's groff-base", " ".join(result.stderr.decode().split()))
+            self.assertEqual(list(Path(build, "out").glob("*.zip")), [])
+
+    def test_a_clone_a_copy_and_the_tarball_make_the_same_zip(self):
+        made = build_from_each_copy(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain()}"],
                                     other_file_system=True)
         self.assertEqual(all_differences(made), [])
         names = [i.filename for i in zipfile.ZipFile(io.BytesIO(made["ZIP"][0])).infolist()]
