@@ -740,6 +740,32 @@ class Changelogs(unittest.TestCase):
         self.assertIn(f"the newest release is 99.0.0, but the version is {project_version()}",
                       " ".join(result.stderr.decode().split()))
 
+    def test_a_news_that_cannot_be_read_right_stops_with_what_is_wrong(self):
+        entry = "## 1.0.0 (2026-12-22)\n\n- Right.\n"
+        cases = [("# News\n", "no release"),
+                 (entry.replace("- Right.", "Right."), "are not one list of"),
+                 (entry.replace("- Right.", "- Right,\nthen not indented."), "are not one list of"),
+                 (entry.replace("(2026-12-22)", "2026-12-22"), "is not \"## VERSION (YYYY-MM-DD)\""),
+                 (entry.replace("1.0.0", "1.0"), "is not \"## VERSION (YYYY-MM-DD)\""),
+                 (entry.replace("12-22", "13-22"), "has no such date"),
+                 (entry.replace("12-22", "12-00"), "has no such date"),
+                 (entry + "\n" + entry, "1.0.0 has two entries"),
+                 (entry.replace("1.0.0", "1.1.0"), "the newest release is 1.1.0")]
+        with tempfile.TemporaryDirectory() as work:
+            script = Path(work, "read.cmake")
+            script.write_text(f"include({SOURCE}/cmake/packaging_news.cmake)\n"
+                              "folvane_read_news(${NEWS} 1.0.0)\n")
+            for news, told in cases:
+                with self.subTest(news=news):
+                    Path(work, "NEWS.md").write_text(news)
+                    result = subprocess.run(["cmake", f"-DNEWS={work}/NEWS.md", "-P", str(script)],
+                                            capture_output=True, timeout=TIMEOUT)
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(told, " ".join(result.stderr.decode().split()))
+            # Without a line end at the end, as some editors leave it.
+            Path(work, "NEWS.md").write_text(entry.rstrip("\n"))
+            run("cmake", f"-DNEWS={work}/NEWS.md", "-P", str(script))
+
     def assert_debian_changelog_says(self, releases, changelog):
         # As dpkg reads it, every entry: version, date, changes.
         entries = run("dpkg-parsechangelog", "-l", str(changelog), "--format", "rfc822",
