@@ -62,6 +62,11 @@ def release_time(date):
     return datetime.datetime.combine(date, datetime.time(12), datetime.timezone.utc)
 
 
+# The environment without a packager's own time, in which the tree's
+# release date counts.
+TREE_DATED = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+
+
 def source_date_epoch():
     """The time the packages give their files: the newest release's."""
     return int(release_time(news_releases()[0][1]).timestamp())
@@ -104,7 +109,7 @@ def build_from_each_copy(generators, configure_options=(), other_file_system=Fal
     is one, whose directories list their files in another order and have
     other sizes than those of ext4.  Each also makes the source tarball.
     Returns the packages, for each generator and TGZ the clone's first."""
-    environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    environment = TREE_DATED
     tmpfs = "/dev/shm" if other_file_system and os.access("/dev/shm", os.W_OK) else BUILD
     generators = [*generators, "TGZ"]
     made = {generator: [] for generator in generators}
@@ -487,7 +492,7 @@ class SourceTarball(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.TemporaryDirectory()
-        cls.tarball = package("TGZ", cls.out.name)
+        cls.tarball = package("TGZ", cls.out.name, env=TREE_DATED)
         with tarfile.open(cls.tarball) as tar:
             cls.members = tar.getmembers()
 
@@ -526,7 +531,8 @@ class SourceTarball(unittest.TestCase):
 
     def test_the_release_script_makes_the_same_tarball_as_the_build_target(self):
         with tempfile.TemporaryDirectory() as out:
-            made = run(str(SOURCE / "scripts" / "source-tarball"), out).stdout.decode().strip()
+            made = run(str(SOURCE / "scripts" / "source-tarball"), out,
+                       env=TREE_DATED).stdout.decode().strip()
             self.assertEqual(made, str(Path(out, self.tarball.name)))
             self.assertEqual(differences(self.tarball.name, self.tarball.read_bytes(),
                                          Path(made).read_bytes()), [])
@@ -721,7 +727,7 @@ class Changelogs(unittest.TestCase):
             self.assert_rpm_changelog_says(releases, rpm_changelog + "\n", spec)
             self.assertRegex(spec, r"(?m)^Version: +2\.10\.0$")
             # The release's time is the packages' and the tarball's.
-            tarball = package("TGZ", Path(work, "out"), build)
+            tarball = package("TGZ", Path(work, "out"), build, env=TREE_DATED)
             self.assertEqual(tarball.name, "folvane-2.10.0.tar.gz")
             with tarfile.open(tarball) as tar:
                 self.assertEqual({m.mtime for m in tar}, {1804507200})
