@@ -31,6 +31,23 @@ function(folvane_days_since_epoch year month day out)
     set(${out} ${days} PARENT_SCOPE)
 endfunction()
 
+# The days of a month of the Gregorian calendar; 0 for no month.
+function(folvane_days_in_month year month out)
+    set(days 0)
+    if(month GREATER_EQUAL 1 AND month LESS_EQUAL 12)
+        set(lengths 31 28 31 30 31 30 31 31 30 31 30 31)
+        math(EXPR index "${month} - 1")
+        list(GET lengths ${index} days)
+        foreach(period 4 100 400)
+            math(EXPR by_${period} "${year} % ${period}")
+        endforeach()
+        if(month EQUAL 2 AND (by_400 EQUAL 0 OR (by_4 EQUAL 0 AND NOT by_100 EQUAL 0)))
+            set(days 29)
+        endif()
+    endif()
+    set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
 # Reads NEWS.md into news_versions, the versions newest first, and for each
 # version V news_date_V (YYYY-MM-DD), news_days_V (days since 1970) and
 # news_changes_V (its list as written).  The newest must be the version
@@ -59,7 +76,8 @@ function(folvane_read_news news version)
         # Leading zeros would make math() read octal.
         string(REGEX REPLACE "^0([0-9])$" "\\1" month "${month}")
         string(REGEX REPLACE "^0([0-9])$" "\\1" day "${day}")
-        if(month LESS 1 OR month GREATER 12 OR day LESS 1 OR day GREATER 31)
+        folvane_days_in_month(${year} ${month} days_in_month)
+        if(day LESS 1 OR day GREATER days_in_month)
             message(FATAL_ERROR "${news}: \"${heading}\" has no such date")
         endif()
         folvane_days_since_epoch(${year} ${month} ${day} news_days_${release})

@@ -755,6 +755,8 @@ class Changelogs(unittest.TestCase):
                  (entry.replace("1.0.0", "1.0"), "is not \"## VERSION (YYYY-MM-DD)\""),
                  (entry.replace("12-22", "13-22"), "has no such date"),
                  (entry.replace("12-22", "12-00"), "has no such date"),
+                 (entry.replace("12-22", "04-31"), "has no such date"),
+                 (entry.replace("2026-12-22", "2100-02-29"), "has no such date"),
                  (entry + "\n" + entry, "1.0.0 has two entries"),
                  (entry.replace("1.0.0", "1.1.0"), "the newest release is 1.1.0")]
         with tempfile.TemporaryDirectory() as work:
