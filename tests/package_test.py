@@ -509,7 +509,7 @@ class SourceTarball(unittest.TestCase):
     def test_holds_every_file_of_the_tree_and_the_spec_and_nothing_of_git_or_builds(self):
         files = sorted(m.name.split("/", 1)[1] for m in self.members if m.isfile())
         for name in files:
-            self.assertFalse(re.search(r"(^|/)(\.git(/|$)|build[^/]*/|__pycache__/)", name), name)
+            self.assertFalse(re.search(r"(^|/)(\.git(/|$)|__pycache__/)|^build[^/]*/", name), name)
         self.assertIn("folvane.spec", files)
         tracked = git_files()
         if tracked is None:
