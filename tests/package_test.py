@@ -592,6 +592,8 @@ class RpmFromTarball(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        if shutil.which("eu-strip") is None:
+            raise unittest.SkipTest("no eu-strip for the debuginfo package (Debian package elfutils)")
         cls.home = tempfile.TemporaryDirectory()
         home = cls.home.name
         cls.environment = rpm_building_home(home)
