@@ -537,6 +537,13 @@ class SourceTarball(unittest.TestCase):
             self.assertEqual(differences(self.tarball.name, self.tarball.read_bytes(),
                                          Path(made).read_bytes()), [])
 
+    def test_without_gnu_tar_the_summary_says_the_tarball_cannot_be_made(self):
+        with tempfile.TemporaryDirectory() as build:
+            configured = run("cmake", "-S", str(SOURCE), "-B", build, "-DFOLVANE_TAR=OFF",
+                             "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF").stdout
+        self.assertIn(b"-- folvane: cpack cannot make the source tarball (no GNU tar: "
+                      b"Debian's tar)\n", configured)
+
     def test_builds_and_passes_the_end_to_end_tests_from_the_tarball_alone(self):
         # With only cmake, make and a C++ compiler the program is built; the
         # end-to-end tests need Python, which is here.
