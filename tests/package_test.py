@@ -607,8 +607,11 @@ class RpmFromTarball(unittest.TestCase):
         tarball = package("TGZ", home)
         # --nodeps: this is not an RPM system, and its build tools are not
         # installed as RPMs.
+        # Under a new user's umask, whose modes the program's package must
+        # not take.
         cls.result = subprocess.run(["rpmbuild", "-ta", "--nodeps", str(tarball)],
-                                    capture_output=True, env=cls.environment, timeout=TIMEOUT)
+                                    capture_output=True, env=cls.environment, timeout=TIMEOUT,
+                                    preexec_fn=lambda: os.umask(NEW_USERS_UMASK))
         cls.rpms = sorted(Path(home, "rpmbuild").glob("*RPMS/**/*.rpm"))
 
     @classmethod
@@ -639,6 +642,13 @@ class RpmFromTarball(unittest.TestCase):
         self.assertEqual(sorted(Path(d).name for d in documents),
                          ["NEWS.md", "README.md", "folvane.1.gz"])
         self.assertEqual([Path(f).name for f in licenses], ["LICENSE"])
+        modes = run("rpm", "-qp", "--qf", "[%{FILEMODES:perms} %{FILENAMES}\n]",
+                    str(binary)).stdout.decode()
+        for line in modes.splitlines():
+            mode, name = line.split()
+            expected = {"d": "drwxr-xr-x", "l": "lrwxrwxrwx"}.get(
+                mode[0], "-rwxr-xr-x" if name == "/usr/bin/folvane" else "-rw-r--r--")
+            self.assertEqual(mode, expected, name)
         with tempfile.TemporaryDirectory() as root:
             payload = run("rpm2cpio", str(binary)).stdout
             run("cpio", "-idm", "--quiet", input=payload, cwd=root)
@@ -658,6 +668,10 @@ class RpmFromTarball(unittest.TestCase):
         output = result.stdout.decode()
         self.assertIn(" 0 errors,", output)
         self.assertNotIn(" E: ", output)
+        # rpmbuild writes the spec that it takes from the tarball with the
+        # umask's modes, and puts it so into the source package; a
+        # distribution's build system runs under 022.
+        output = output.replace("folvane.src: W: strange-permission folvane.spec 664\n", "")
         notes = (SOURCE / "doc" / "packaging.md").read_text()
         for warning in sorted(set(re.findall(r" W: (\S+)", output))):
             self.assertIn(f"`{warning}`", notes)
