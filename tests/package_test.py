@@ -574,9 +574,13 @@ def rpm_building_home(home):
             f'%cmake_install DESTDIR="%{{buildroot}}" /usr/bin/cmake --install "{builddir}"',
             f'%ctest /usr/bin/ctest --test-dir "{builddir}" --output-on-failure '
             "--force-new-ctest-process %{?_smp_mflags}",
-            "%_enable_debug_packages 1",
-            "%install %{?_enable_debug_packages:%{?buildsubdir:%{debug_package}}}\\\n"
-            "%%install\\\n%{nil}"]
+            "%_enable_debug_packages 1"]
+        # rpm adds the debuginfo package itself from 4.20 on; before, Fedora's
+        # macros add it at %install.
+        version = re.search(rb"(\d+)\.(\d+)", run("rpm", "--version").stdout).groups()
+        if tuple(map(int, version)) < (4, 20):
+            macros.append("%install %{?_enable_debug_packages:%{?buildsubdir:%{debug_package}}}"
+                          "\\\n%%install\\\n%{nil}")
     Path(home, ".rpmmacros").write_text("\n".join(macros) + "\n")
     return {**os.environ, "HOME": home, "GNUPGHOME": f"{home}/gnupg"}
 
