@@ -18,27 +18,33 @@ struct word_bounds {
     const char *next = nullptr;
 };
 
-// The bounds of the word at p, if that begins with nine digits and its end
-// has been read; none otherwise.  Out of line, as few words need it, so that
-// the loop need not keep the word's bytes where this reads them one by one.
-[[gnu::noinline]] word_bounds search_digit_word(const char *p, const char *input_end)
+// The loops and the searches of white space load sixteen bytes at a time
+// from anywhere before the input's end, and rely on the mark to end a run
+// of white space.
+static_assert(marked_input::mark_size >= sizeof(chunk16));
+
+// The bounds of the word at p, which begins with nine digits, if its end
+// has been read; none otherwise.  white holds the white space flags of the
+// word's bytes from the ninth to the sixteenth, all set from the first that
+// is, or none: then the word runs on beyond them.  Out of line, as few
+// words need it, so that the loop need not keep the registers that the
+// searches take.
+[[gnu::noinline]] word_bounds search_digit_word(const char *p, std::uint64_t white,
+                                                const char *input_end)
 {
-    if (!begins_with_nine_digits(p))
+    if (white != 0) // the white space runs on from the sixteenth byte, all of it read
+        return {p + 8 + std::countr_zero(white) / 8,
+                skip_white_space(p + sizeof(chunk16), input_end)};
+    const char *word_end = find_white_space(p + isbn10_body_size, input_end);
+    if (word_end == input_end)
         return {};
-    const char *word_end = p + isbn10_body_size;
-    while (!is_white_space(*word_end))
-        if (word_end++ == input_end)
-            return {};
-    const char *next = word_end + 1;
-    while (is_white_space(*next)) // the mark ends the white space at the latest
-        ++next;
-    return {word_end, next};
+    return {word_end, skip_white_space(word_end + 1, input_end)};
 }
 
 // The same, given the sixteen bytes at p: found in them at once when the
 // word and the white space behind it end there, as in a file of lines, so
 // that the loop makes no call that would make it put its registers aside;
-// searched byte by byte otherwise.
+// searched sixteen bytes at a time otherwise.
 word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
 {
     constexpr chunk16 nine_digits_first = {'0', '0', '0', '0', '0', '0', '0', '0', '0'};
@@ -50,7 +56,7 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
     const std::uint64_t white = last_eight_of(white_space_flags(bytes));
     const std::uint64_t after_end = ~white & -(white & -white);
     if (white == 0 || after_end == 0)
-        return search_digit_word(p, input_end);
+        return search_digit_word(p, white, input_end);
     return {p + 8 + std::countr_zero(white) / 8, p + 8 + std::countr_zero(after_end) / 8};
 }
 
@@ -76,7 +82,6 @@ template <class Slots>
                                          word_shape &kept_shape, output_block &output)
 {
     Slots slots = given; // which clang keeps in registers, where it keeps a parameter in memory
-    static_assert(marked_input::mark_size >= sizeof(chunk16), "the loads below read a chunk");
     word_shape shape = kept_shape;
     // Where the word after the last one that did not fit starts, in this run.
     const char *after_misfit = nullptr;
@@ -94,7 +99,7 @@ template <class Slots>
         if (bounds.next == nullptr)
             break; // at a word for the general path
         // The second word in a row that does not fit sets the shape.
-        if (p == after_misfit) {
+        if (p == after_misfit && bounds.next - p < static_cast<std::ptrdiff_t>(sizeof(chunk16))) {
             if (learn_shape(p, bounds, kept_shape))
                 shape = kept_shape;
         }

@@ -9,7 +9,6 @@
 #include "swar.hpp"
 #include "word_shape.hpp"
 
-
 namespace folvane {
 
 class digit_run {

@@ -92,6 +92,8 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
     }
 }
 
+// The error outlives the failed flush: the next one reports it again, and
+// writes nothing, even to a sink that would now take every byte.
 TEST(output_block, keeps_the_error_of_a_failed_write_and_reports_it_again)
 {
     memory_sink sink;
@@ -102,8 +104,11 @@ TEST(output_block, keeps_the_error_of_a_failed_write_and_reports_it_again)
     output.put_text("Folvane");
     EXPECT_FALSE(output.flush());
     EXPECT_EQ(output.write_error(), ENOSPC);
+    sink.capacity = std::string::npos;
     EXPECT_FALSE(output.flush());
+    EXPECT_EQ(output.write_error(), ENOSPC);
     EXPECT_EQ(sink.text, "");
+    EXPECT_EQ(sink.writes, 1u);
 }
 
 // A line end longer than the room kept for a cycle's output allows would be
