@@ -104,7 +104,9 @@ template <class Slots>
                 shape = kept_shape;
         }
         after_misfit = bounds.next;
-        slots.put(word);
+        // Loaded again, which costs nothing where no call came between,
+        // rather than kept across a call, which costs clang a spill.
+        slots.put(load_sixteen(p));
         p = bounds.next;
     }
     slots.hand_back(output);
