@@ -27,6 +27,10 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
             $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
     endif()
     target_link_options(folvane_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+    # Only the libraries that a program calls are loaded when it starts.
+    # Debian's g++ links so already; clang++ names libstdc++, libm and
+    # libgcc_s for every C++ program, whether it calls them or not.
+    target_link_options(folvane_options INTERFACE LINKER:--as-needed)
 endif()
 
 if(FOLVANE_SANITIZE)

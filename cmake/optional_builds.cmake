@@ -42,11 +42,28 @@ function(folvane_left_out piece reason)
     set_property(GLOBAL APPEND PROPERTY folvane_left_out "${piece} (${reason})")
 endfunction()
 
+# Notes a cpack generator that cannot make its package here for want of a
+# tool, with the Debian package that has it; the notes go out in a line of
+# their own.
+function(folvane_cannot_make generator reason)
+    set_property(GLOBAL APPEND PROPERTY folvane_cannot_make "${generator} (${reason})")
+endfunction()
+
+# The summary, the last lines of the configure step: what was left out and
+# why, what cpack cannot make, and what is built on request only.
 function(folvane_report_optional_builds)
-    get_property(left_out GLOBAL PROPERTY folvane_left_out)
+    foreach(kind left_out cannot_make)
+        get_property(notes GLOBAL PROPERTY folvane_${kind})
+        if(notes)
+            list(JOIN notes ", " notes)
+            set(${kind} "${notes}")
+        endif()
+    endforeach()
     if(left_out)
-        list(JOIN left_out ", " left_out)
         message(STATUS "folvane: left out ${left_out}")
+    endif()
+    if(cannot_make)
+        message(STATUS "folvane: cpack cannot make ${cannot_make}")
     endif()
     if(folvane_TESTS STREQUAL "AUTO")
         message(STATUS "folvane: the unit tests and the fuzz replay are built on request only, "

@@ -9,6 +9,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_RPM_PACKAGE_SUMMARY "Turn the body of a 978 ISBN-13 into its ISBN-10")
+
+# The Debian and RPM changelogs, made from NEWS.md, which must have an entry
+# for this version (cmake/packaging_news.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/packaging_news.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+folvane_write_changelogs(${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_VERSION} "${CPACK_PACKAGE_CONTACT}"
+    ${packaging}/changelog.Debian ${packaging}/changelog.rpm)
 
 # Directories that installing or packaging creates are 0755 whatever the
 # builder's umask: Debian 13 gives every new user 002, and a package that
@@ -24,4 +32,5 @@ if(WIN32)
 else()
     include(${CMAKE_CURRENT_LIST_DIR}/packaging_unix.cmake)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/packaging_source.cmake)
 include(CPack)

@@ -19,10 +19,10 @@ function(folvane_gzip source name out)
 endfunction()
 
 folvane_gzip(${PROJECT_SOURCE_DIR}/man/folvane.1 folvane.1 manual_page)
-folvane_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian changelog debian_changelog)
+folvane_gzip(${packaging}/changelog.Debian changelog debian_changelog)
 add_custom_target(folvane_compressed_docs ALL DEPENDS ${manual_page} ${debian_changelog})
 if(NOT FOLVANE_GZIP)
-    folvane_left_out("compressed manual page" "no gzip")
+    folvane_left_out("the compressed manual page" "no gzip: Debian's gzip")
 endif()
 
 # Debian's machine-readable copyright file, with the license as it stands
@@ -62,9 +62,28 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# CPack looks for its generators' tools only when it runs, and its messages
+# name the tool, not the package; the configure summary names both.
+find_program(FOLVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(FOLVANE_FILE file)
+find_program(FOLVANE_RPMBUILD rpmbuild)
+set(deb_needs)
+if(NOT FOLVANE_DPKG_SHLIBDEPS)
+    list(APPEND deb_needs "no dpkg-shlibdeps: Debian's dpkg-dev")
+endif()
+if(NOT FOLVANE_FILE)
+    list(APPEND deb_needs "no file: Debian's file")
+endif()
+if(deb_needs)
+    list(JOIN deb_needs " and " deb_needs)
+    folvane_cannot_make(DEB "${deb_needs}")
+endif()
+if(NOT FOLVANE_RPMBUILD)
+    folvane_cannot_make(RPM "no rpmbuild: Debian's rpm")
+endif()
+
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_SUMMARY "Turn the body of a 978 ISBN-13 into its ISBN-10")
 # Group is deprecated, and CPack writes one whatever it is told: the value
 # that rpmbuild gives a package without it makes the same package.
 set(CPACK_RPM_PACKAGE_GROUP Unspecified)
@@ -80,4 +99,4 @@ string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
 # Directories that the distribution's own packages own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
-set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/changelog.rpm)
+set(CPACK_RPM_CHANGELOG_FILE ${packaging}/changelog.rpm)

@@ -20,7 +20,10 @@ if(FOLVANE_GROFF)
     add_custom_target(folvane_manual_text ALL DEPENDS ${manual_text})
     install(FILES ${manual_text} DESTINATION . COMPONENT program)
 else()
-    folvane_left_out("the manual as text" "no groff: Debian's groff-base")
+    # README.txt points to the manual: a zip without it is not made.
+    folvane_cannot_make(ZIP "no groff for the manual as text: Debian's groff-base")
+    install(CODE "message(FATAL_ERROR \"folvane: the zip needs the manual as text, folvane.txt, \
+which groff renders: install Debian's groff-base and configure again\")" COMPONENT program)
 endif()
 
 # A zip's members carry the builder's user and group: CMake 4.3 sets them

@@ -132,6 +132,21 @@ bool is_terminal_scripted(int)
     return false;
 }
 
+bool same_terminal_scripted(int, int)
+{
+    return false;
+}
+
+std::size_t bytes_waiting_scripted(int)
+{
+    return 0;
+}
+
+bool echoes_scripted(int)
+{
+    return false;
+}
+
 void set_binary_scripted(int) {}
 
 } // namespace
@@ -147,7 +162,15 @@ const system_record &record()
     return state.record;
 }
 
-const system_calls scripted_calls = {read_scripted, write_scripted, wait_scripted,
-                                     is_terminal_scripted, set_binary_scripted};
+const system_calls scripted_calls = {
+    .read = read_scripted,
+    .write = write_scripted,
+    .wait = wait_scripted,
+    .is_terminal = is_terminal_scripted,
+    .same_terminal = same_terminal_scripted,
+    .bytes_waiting = bytes_waiting_scripted,
+    .echoes = echoes_scripted,
+    .set_binary = set_binary_scripted,
+};
 
 } // namespace folvane::fuzzing

@@ -2,6 +2,10 @@
 # what in it follows the umask, the user or the file system of whoever made
 # it.  Perl is part of every Debian system, and dpkg-shlibdeps, which the
 # Debian package needs, is written in it.
+if(CPACK_GENERATOR STREQUAL "TGZ")
+    include(${CMAKE_CURRENT_LIST_DIR}/source_tarball.cmake)
+    return()
+endif()
 find_program(FOLVANE_PERL perl)
 if(FOLVANE_PERL)
     execute_process(

@@ -3,9 +3,11 @@
 Usage: package_test.py BUILD_DIR SOURCE_DIR [unittest arguments]
 """
 
+import datetime
 import email.utils
 import gzip
 import io
+import itertools
 import os
 import re
 import shutil
@@ -34,49 +36,106 @@ def run(*command, umask=None, **options):
 
 
 def package(generator, out, build=None, umask=NEW_USERS_UMASK, **options):
-    config = Path(build or BUILD) / "CPackConfig.cmake"
+    """Makes the package of one generator, or with TGZ the source tarball,
+    as the package_source target does."""
+    source = generator == "TGZ"
+    config = Path(build or BUILD) / ("CPackSourceConfig.cmake" if source else "CPackConfig.cmake")
     run("cpack", "-G", generator, "--config", str(config), "-B", str(out), umask=umask, **options)
-    (made,) = Path(out).glob("*." + generator.lower())
+    (made,) = Path(out).glob("*." + ("tar.gz" if source else generator.lower()))
     return made
 
 
+def parse_news(text):
+    """The releases of a NEWS.md, newest first: version, date and changes as
+    written."""
+    parts = re.split(r"^## (\S+) \((\d{4}-\d\d-\d\d)\)\n", text, flags=re.MULTILINE)
+    return [(version, datetime.date.fromisoformat(date), changes.strip())
+            for version, date, changes in zip(parts[1::3], parts[2::3], parts[3::3])]
+
+
+def news_releases():
+    return parse_news((SOURCE / "NEWS.md").read_text())
+
+
+def release_time(date):
+    """A release's time: noon UTC of its date."""
+    return datetime.datetime.combine(date, datetime.time(12), datetime.timezone.utc)
+
+
 def source_date_epoch():
-    """The time the packages give their files: the last commit's, or without
-    git the time of the Debian changelog's last entry."""
-    git = shutil.which("git")
-    if git and (SOURCE / ".git").exists():
-        result = subprocess.run([git, "-c", f"safe.directory={SOURCE}", "-C", str(SOURCE), "log",
-                                 "-1", "--format=%ct"], capture_output=True, timeout=TIMEOUT)
-        if result.returncode == 0:
-            return int(result.stdout)
-    changelog = (SOURCE / "packaging" / "changelog.Debian").read_text()
-    (date,) = re.findall(r"^ -- .*?  (.*)$", changelog, re.MULTILINE)[:1]
-    return int(email.utils.parsedate_to_datetime(date).timestamp())
+    """The time the packages give their files: the newest release's."""
+    return int(release_time(news_releases()[0][1]).timestamp())
 
 
-def build_twice(generators, configure_options=(), other_file_system=False):
-    """Configures, builds and packages SOURCE twice, as two packagers would:
-    in directories of other names, under umasks 022 and 002, and at least
-    two seconds apart (a zip's times count in two seconds).  With
-    other_file_system, the second is on a tmpfs where there is one, whose
-    directories list their files in another order and have other sizes than
-    those of ext4.
-    Returns the packages, a pair for each generator."""
+def project_version():
+    (version,) = re.findall(r"^project\(folvane VERSION (\S+)",
+                            (SOURCE / "CMakeLists.txt").read_text(), re.MULTILINE)
+    return version
+
+
+def copy_without_git(destination):
+    """The tree as a copy without git gives it (git archive, a download of a
+    commit): no .git and no build directory, and every file writable by its
+    group, as a checkout under umask 002 leaves it."""
+    def ignored(directory, names):
+        top = Path(directory) == SOURCE
+        return [n for n in names if n == ".git" or (top and n.startswith("build"))]
+    shutil.copytree(SOURCE, destination, ignore=ignored, symlinks=True)
+    for path in Path(destination).rglob("*"):
+        if not path.is_symlink():
+            path.chmod(path.stat().st_mode | 0o020)
+    return Path(destination)
+
+
+def unpack_source_tarball(tarball, destination):
+    """The source tarball unpacked as its user would, with tar; its tree."""
+    Path(destination, "folvane.tar.gz").write_bytes(tarball)
+    run("tar", "-xzf", "folvane.tar.gz", cwd=destination)
+    (tree,) = (p for p in Path(destination).iterdir() if p.is_dir())
+    return tree
+
+
+def build_from_each_copy(generators, configure_options=(), other_file_system=False):
+    """Configures, builds and packages the tree three times, as three
+    packagers would: from this clone, from a copy without git and from the
+    source tarball that the first made, in directories of other names, under
+    umasks 022 and 002, and at least two seconds apart (a zip's times count in
+    two seconds).  With other_file_system, the copy is on a tmpfs where there
+    is one, whose directories list their files in another order and have
+    other sizes than those of ext4.  Each also makes the source tarball.
+    Returns the packages, for each generator and TGZ the clone's first."""
     environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
     tmpfs = "/dev/shm" if other_file_system and os.access("/dev/shm", os.W_OK) else BUILD
+    generators = [*generators, "TGZ"]
     made = {generator: [] for generator in generators}
     with tempfile.TemporaryDirectory(prefix="folvane-", dir=BUILD) as first, \
-         tempfile.TemporaryDirectory(prefix="folvane-packaged-again-", dir=tmpfs) as second:
-        for build, umask in ((first, 0o022), (second, 0o002)):
+         tempfile.TemporaryDirectory(prefix="folvane-copied-", dir=tmpfs) as second, \
+         tempfile.TemporaryDirectory(prefix="folvane-unpacked-", dir=BUILD) as third:
+        copies = [(lambda: (SOURCE, first), 0o022),
+                  (lambda: (copy_without_git(Path(second, "folvane")), Path(second, "build")),
+                   0o002),
+                  (lambda: (unpack_source_tarball(made["TGZ"][0], third),
+                            Path(third, "build")), 0o002)]
+        for make_copy, umask in copies:
             started = time.monotonic()
-            run("cmake", "-S", str(SOURCE), "-B", build, "-DFOLVANE_BUILD_TESTS=OFF",
+            source, build = make_copy()
+            run("cmake", "-S", str(source), "-B", str(build), "-DFOLVANE_BUILD_TESTS=OFF",
                 "-DFOLVANE_BUILD_BENCH=OFF", *configure_options, umask=umask, env=environment)
-            run("cmake", "--build", build, umask=umask, env=environment)
+            run("cmake", "--build", str(build), "-j", "4", umask=umask, env=environment)
             for generator in generators:
                 made[generator].append(package(generator, Path(build, "out"), build, umask,
                                                env=environment).read_bytes())
             time.sleep(max(0.0, 2.1 - (time.monotonic() - started)))
     return made
+
+
+def all_differences(made):
+    """Where each copy's packages differ from the clone's, named as each
+    copy and package."""
+    copies = ("from a copy without git", "from the source tarball")
+    return [f"{copy}: {line}" for generator, (clones, *others) in made.items()
+            for copy, other in zip(copies, others)
+            for line in differences(f"folvane.{generator.lower()}", clones, other)]
 
 
 def ar_members(data):
@@ -132,7 +191,7 @@ def rpm_members(data):
                        cpio_members(payload).items()}}
 
 
-ARCHIVES = {".deb": ar_members, ".tar.gz": tar_members, ".tar.xz": tar_members,
+ARCHIVES = {".deb": ar_members, ".tar.gz": tar_members, ".tgz": tar_members, ".tar.xz": tar_members,
             ".zip": zip_members, ".rpm": rpm_members}
 
 
@@ -179,18 +238,37 @@ class Configure(unittest.TestCase):
 
     def test_without_the_test_libraries_builds_the_program_and_says_what_it_left_out(self):
         missing = [f"-DCMAKE_DISABLE_FIND_PACKAGE_{p}=ON" for p in ("GTest", "Python3", "benchmark")]
+        # A tool's variable set to OFF stands for a tool that is not there.
+        missing += [f"-DFOLVANE_{tool}=OFF" for tool in ("FILE", "RPMBUILD")]
         with tempfile.TemporaryDirectory() as build:
             result = self.configure(build, *missing)
             self.assertEqual(result.returncode, 0, result.stderr)
-            notes = [line for line in result.stdout.decode().splitlines() if "left out" in line]
-            self.assertEqual(notes, [
+            lines = result.stdout.decode().splitlines()
+            # The summary is the last thing before CMake's own last lines.
+            done = next(i for i, line in enumerate(lines) if line.startswith("-- Configuring done"))
+            summary = list(itertools.takewhile(lambda line: line.startswith("-- folvane: "),
+                                               reversed(lines[:done])))[::-1]
+            self.assertEqual(summary[:2], [
                 "-- folvane: left out the unit tests (no GoogleTest: Debian's libgtest-dev), "
-                "the end-to-end tests (no Python 3: Debian's python3), the in-memory benchmark "
-                "(no Google Benchmark: Debian's libbenchmark-dev)"])
+                "the end-to-end tests but the README's examples (no Python 3: Debian's python3), "
+                "the in-memory benchmark (no Google Benchmark: Debian's libbenchmark-dev)",
+                "-- folvane: cpack cannot make DEB (no file: Debian's file), "
+                "RPM (no rpmbuild: Debian's rpm)"])
+            self.assertEqual(len(summary), 4, summary)  # and what is built on request only
             run("cmake", "--build", build)
             assert_answers(self, Path(build, "folvane"))
             built = {p.name for p in Path(build).rglob("*") if p.is_file() and os.access(p, os.X_OK)}
             self.assertNotIn("folvane_fuzz_replay", built)  # the tests are built on request only
+            # Asked for by name, the unit tests name what they need.
+            result = subprocess.run(["cmake", "--build", build, "--target", "folvane_tests"],
+                                    capture_output=True, timeout=TIMEOUT)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn(b"folvane: the unit tests need GoogleTest (Debian's libgtest-dev)",
+                          result.stdout)
+            # With no Python, ctest still has the README's examples to run.
+            listed = run("ctest", "--test-dir", build, "-N").stdout.decode()
+            self.assertEqual(re.findall(r"Test +#\d+: (\S+)", listed), ["cli.ReadmeExamples"])
+            run("ctest", "--test-dir", build)
 
     def test_the_plain_build_gives_ctest_only_what_it_built(self):
         with tempfile.TemporaryDirectory() as build:
@@ -354,21 +432,28 @@ class RpmPackage(unittest.TestCase):
 
 
 class Reproducible(unittest.TestCase):
-    def test_two_packagers_make_the_same_packages_of_one_commit(self):
-        made = build_twice(["DEB", "RPM"], other_file_system=True)
-        self.assertEqual(differences("folvane.deb", *made["DEB"]) +
-                         differences("folvane.rpm", *made["RPM"]), [])
-        # The Debian package's files have the last commit's time, and so has
-        # the RPM's build; rpmbuild sets the time of files made later to it.
+    def test_a_clone_a_copy_and_the_tarball_make_the_same_packages(self):
+        made = build_from_each_copy(["DEB", "RPM"], other_file_system=True)
+        self.assertEqual(all_differences(made), [])
+        # The Debian package's files and the source tarball's have the
+        # release's time, and so has the RPM's build; rpmbuild sets the time of
+        # files made later to it.
         epoch = source_date_epoch()
         data = next(data for name, (_, data) in ar_members(made["DEB"][0]).items()
                     if name.startswith("data.tar"))
         self.assertEqual({m.mtime for m in tarfile.open(fileobj=io.BytesIO(data))}, {epoch})
+        tarball = tarfile.open(fileobj=io.BytesIO(made["TGZ"][0]))
+        self.assertEqual({m.mtime for m in tarball}, {epoch})
         rpm = rpm_members(made["RPM"][0])
         self.assertEqual(rpm["tag Buildtime"][0], str(epoch))
         self.assertLessEqual(max(int(header.split()[-1]) for name, (header, _) in rpm.items()
                                  if name.startswith("payload ")), epoch)
         self.assertEqual(rpm["payload ./usr/bin/folvane"][0].split()[-1], str(epoch))
+
+    def test_source_date_epoch_set_by_the_packager_wins(self):
+        with tempfile.TemporaryDirectory() as out:
+            tarball = package("TGZ", out, env={**os.environ, "SOURCE_DATE_EPOCH": "1234567890"})
+            self.assertEqual({m.mtime for m in tarfile.open(tarball)}, {1234567890})
 
     def test_a_difference_is_told_down_to_the_member(self):
         def deb(mode):
@@ -385,6 +470,289 @@ class Reproducible(unittest.TestCase):
                          ["folvane.deb: data.tar.gz: ./usr/bin/folvane: "
                           "type 0 mode 755 owner 0:0 : time 0 link  | "
                           "type 0 mode 775 owner 0:0 : time 0 link "])
+
+
+def git_files():
+    """The files of this clone that git tracks or would track (not ignored),
+    or None where there is no git."""
+    git = shutil.which("git")
+    if git is None or not (SOURCE / ".git").exists():
+        return None
+    listed = run(git, "-c", f"safe.directory={SOURCE}", "-C", str(SOURCE), "ls-files", "-z", "--cached",
+                 "--others", "--exclude-standard").stdout
+    return sorted(name for name in listed.decode().split("\0") if name and (SOURCE / name).exists())
+
+
+class SourceTarball(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.TemporaryDirectory()
+        cls.tarball = package("TGZ", cls.out.name)
+        with tarfile.open(cls.tarball) as tar:
+            cls.members = tar.getmembers()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.out.cleanup()
+
+    def test_is_named_for_the_version_and_holds_the_tree_under_one_directory(self):
+        top = f"folvane-{project_version()}"
+        self.assertEqual(self.tarball.name, f"{top}.tar.gz")
+        self.assertEqual([m.name for m in self.members if "/" not in m.name], [top])
+        self.assertTrue(all(m.name.startswith(f"{top}/") for m in self.members[1:]))
+
+    def test_holds_every_file_of_the_tree_and_the_spec_and_nothing_of_git_or_builds(self):
+        files = sorted(m.name.split("/", 1)[1] for m in self.members if m.isfile())
+        for name in files:
+            self.assertFalse(re.search(r"(^|/)(\.git(/|$)|build[^/]*/|__pycache__/)", name), name)
+        self.assertIn("folvane.spec", files)
+        tracked = git_files()
+        if tracked is None:
+            self.skipTest("no git, or not a clone: what it tracks is unknown")
+        self.assertEqual([f for f in files if f != "folvane.spec"], tracked)
+
+    def test_members_are_in_name_order_owned_by_root_with_the_systems_modes_and_one_time(self):
+        names = [m.name for m in self.members]
+        self.assertEqual(names, sorted(names))
+        for member in self.members:
+            # Executable as in the tree, whatever the maker's umask left.
+            in_tree = SOURCE / member.name.partition("/")[2]
+            executable = member.isdir() or in_tree.is_file() and os.access(in_tree, os.X_OK)
+            self.assertEqual((member.uid, member.gid, member.uname, member.gname),
+                             (0, 0, "", ""), member.name)
+            self.assertEqual(member.mode, 0o755 if executable else 0o644, member.name)
+            self.assertEqual(member.mtime, source_date_epoch(), member.name)
+        self.assertEqual(self.tarball.read_bytes()[4:8], b"\0\0\0\0")  # gzip -n: no time
+
+    def test_the_release_script_makes_the_same_tarball_as_the_build_target(self):
+        with tempfile.TemporaryDirectory() as out:
+            made = run(str(SOURCE / "scripts" / "source-tarball"), out).stdout.decode().strip()
+            self.assertEqual(made, str(Path(out, self.tarball.name)))
+            self.assertEqual(differences(self.tarball.name, self.tarball.read_bytes(),
+                                         Path(made).read_bytes()), [])
+
+    def test_builds_and_passes_the_end_to_end_tests_from_the_tarball_alone(self):
+        # With only cmake, make and a C++ compiler the program is built; the
+        # end-to-end tests need Python, which is here.
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = unpack_source_tarball(self.tarball.read_bytes(), work)
+            run("cmake", "-S", str(tree), "-B", str(tree / "build"))
+            run("cmake", "--build", str(tree / "build"), "-j", "4")
+            assert_answers(self, tree / "build" / "folvane")
+            run("ctest", "--test-dir", str(tree / "build"), "-j", "4")
+
+
+def rpm_building_home(home):
+    """A home in which rpmbuild builds as Fedora's build system does: its
+    macros for CMake (cmake-rpm-macros), its debuginfo packages, which strip
+    the program, and a packager, where this rpm has none of its own."""
+    macros = [f"%_topdir {home}/rpmbuild", "%_smp_mflags -j4",
+              f"%_dbpath {home}/rpmdb", f"%__gpg {shutil.which('gpg')}",
+              "%_gpg_name folvane-test@example.org",
+              "%packager Folvane test distribution"]
+    if not run("rpm", "--eval", "%{?cmake}").stdout.strip():
+        builddir = "%{_vendor}-%{_target_os}-build"
+        macros += [
+            '%cmake %{set_build_flags}; /usr/bin/cmake -S . -B "' + builddir + '" '
+            '-DCMAKE_C_FLAGS_RELEASE:STRING="-DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE:STRING="-DNDEBUG" '
+            "-DCMAKE_VERBOSE_MAKEFILE:BOOL=ON -DCMAKE_INSTALL_DO_STRIP:BOOL=OFF "
+            "-DCMAKE_INSTALL_PREFIX:PATH=%{_prefix} -DBUILD_SHARED_LIBS:BOOL=ON",
+            f'%cmake_build /usr/bin/cmake --build "{builddir}" %{{?_smp_mflags}} --verbose',
+            f'%cmake_install DESTDIR="%{{buildroot}}" /usr/bin/cmake --install "{builddir}"',
+            f'%ctest /usr/bin/ctest --test-dir "{builddir}" --output-on-failure '
+            "--force-new-ctest-process %{?_smp_mflags}",
+            "%_enable_debug_packages 1",
+            "%install %{?_enable_debug_packages:%{?buildsubdir:%{debug_package}}}\\\n"
+            "%%install\\\n%{nil}"]
+    Path(home, ".rpmmacros").write_text("\n".join(macros) + "\n")
+    return {**os.environ, "HOME": home, "GNUPGHOME": f"{home}/gnupg"}
+
+
+def sign_rpms(rpms, home, environment):
+    """Signs with a throwaway key, which a throwaway rpm database trusts, as a
+    distribution signs what it ships with its own."""
+    os.mkdir(f"{home}/gnupg", 0o700)
+    key = "Folvane test key <folvane-test@example.org>"
+    for command in (["gpg", "--batch", "--passphrase", "", "--quick-gen-key", key,
+                     "default", "default", "never"],
+                    ["gpg", "--export", "--armor", "--output", f"{home}/key.asc"],
+                    ["rpm", "--initdb"], ["rpm", "--import", f"{home}/key.asc"],
+                    ["rpmsign", "--addsign", *map(str, rpms)]):
+        run(*command, env=environment, stdin=subprocess.DEVNULL)
+
+
+class RpmFromTarball(unittest.TestCase):
+    """rpmbuild -ta on the source tarball, with the spec that it carries."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.TemporaryDirectory()
+        home = cls.home.name
+        cls.environment = rpm_building_home(home)
+        tarball = package("TGZ", home)
+        # --nodeps: this is not an RPM system, and its build tools are not
+        # installed as RPMs.
+        cls.result = subprocess.run(["rpmbuild", "-ta", "--nodeps", str(tarball)],
+                                    capture_output=True, env=cls.environment, timeout=TIMEOUT)
+        cls.rpms = sorted(Path(home, "rpmbuild").glob("*RPMS/**/*.rpm"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.home.cleanup()
+
+    def rpm(self, kind):
+        (found,) = [r for r in self.rpms if r.name.endswith(kind)]
+        return found
+
+    def test_builds_the_program_its_source_package_and_runs_the_end_to_end_tests(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stderr.decode()[-3000:])
+        version = project_version()
+        names = [r.name for r in self.rpms]
+        self.assertIn(f"folvane-{version}-1.src.rpm", names)
+        self.assertEqual(len([n for n in names if re.fullmatch(rf"folvane-{version}-1\.\w+\.rpm",
+                                                                n) and ".src." not in n]), 1)
+        self.assertRegex(self.result.stdout, rb"100% tests passed, 0 tests failed out of [1-9]")
+
+    def test_installs_the_program_its_manual_page_license_and_documents(self):
+        binary = next(r for r in self.rpms if ".src." not in r.name and "debug" not in r.name)
+        listing = run("rpm", "-qlp", str(binary)).stdout.decode().split()
+        files = [f for f in listing if not f.startswith("/usr/lib/.build-id")]
+        documents = run("rpm", "-qdp", str(binary)).stdout.decode().split()
+        licenses = run("rpm", "-qLp", str(binary)).stdout.decode().split()
+        self.assertIn("/usr/bin/folvane", files)
+        self.assertIn("/usr/share/man/man1/folvane.1.gz", files)
+        self.assertEqual(sorted(Path(d).name for d in documents),
+                         ["NEWS.md", "README.md", "folvane.1.gz"])
+        self.assertEqual([Path(f).name for f in licenses], ["LICENSE"])
+        with tempfile.TemporaryDirectory() as root:
+            payload = run("rpm2cpio", str(binary)).stdout
+            run("cpio", "-idm", "--quiet", input=payload, cwd=root)
+            assert_answers(self, Path(root, "usr/bin/folvane"))
+            self.assertNotIn(b".symtab", run("readelf", "-S", "-W",
+                                            str(Path(root, "usr/bin/folvane"))).stdout)
+
+    def test_rpmlint_reports_no_error_once_signed(self):
+        # The program's package and the source package, as a distribution's
+        # review checks them; the debuginfo package is the build system's.
+        checked = [r for r in self.rpms if "debug" not in r.name]
+        self.assertEqual(len(checked), 2)
+        sign_rpms(checked, self.home.name, self.environment)
+        result = subprocess.run(["rpmlint", "-c", str(SOURCE / "packaging" / "rpmlint.toml"),
+                                 *map(str, checked)], capture_output=True, env=self.environment,
+                                timeout=TIMEOUT)
+        output = result.stdout.decode()
+        self.assertIn(" 0 errors,", output)
+        self.assertNotIn(" E: ", output)
+        notes = (SOURCE / "doc" / "packaging.md").read_text()
+        for warning in sorted(set(re.findall(r" W: (\S+)", output))):
+            self.assertIn(f"`{warning}`", notes)
+
+
+class Changelogs(unittest.TestCase):
+    """NEWS.md, the version, and the changelogs that each package carries:
+    every one of them says the same releases with the same dates."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.TemporaryDirectory()
+        out = Path(cls.out.name)
+        cls.deb, cls.rpm = package("DEB", out / "deb"), package("RPM", out / "rpm")
+        with tarfile.open(package("TGZ", out / "tgz")) as tar:
+            cls.spec = tar.extractfile(f"folvane-{project_version()}/folvane.spec").read().decode()
+        run("dpkg-deb", "-x", str(cls.deb), str(out / "root"))
+        cls.debian = out / "root" / "usr/share/doc/folvane/changelog"
+        cls.debian.write_bytes(gzip.decompress(cls.debian.with_suffix(".gz").read_bytes()))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.out.cleanup()
+
+    def test_the_newest_release_is_the_version_of_every_package_and_page(self):
+        version = project_version()
+        self.assertEqual(news_releases()[0][0], version)
+        self.assertEqual(run("dpkg-deb", "-f", str(self.deb), "Version").stdout.decode().strip(),
+                         version)
+        self.assertEqual(run("rpm", "-qp", "--qf", "%{VERSION}", str(self.rpm)).stdout.decode(),
+                         version)
+        self.assertRegex(self.spec, rf"(?m)^Version: +{re.escape(version)}$")
+        page = (SOURCE / "man" / "folvane.1").read_text()
+        self.assertRegex(page, rf'(?m)^\.TH FOLVANE 1 \S+ "folvane {re.escape(version)}"')
+
+    def test_releases_are_written_as_news_says_with_versions_newer_first(self):
+        releases = news_releases()
+        self.assertTrue(releases)
+        for version, _, changes in releases:
+            self.assertRegex(version, r"^\d+\.\d+\.\d+$")
+            self.assertRegex("\n" + changes, r"^(\n- .+(\n  .+)*)+$", version)
+        versions = [tuple(map(int, v.split("."))) for v, _, _ in releases]
+        dates = [d for _, d, _ in releases]
+        self.assertEqual(versions, sorted(versions, reverse=True))
+        self.assertEqual(dates, sorted(dates, reverse=True))
+
+    def test_the_debian_changelog_says_each_release_of_news(self):
+        self.assert_debian_changelog_says(news_releases(), self.debian)
+
+    def test_the_rpm_and_its_spec_say_each_release_of_news(self):
+        written = run("rpm", "-qp", "--changelog", str(self.rpm)).stdout.decode()
+        self.assert_rpm_changelog_says(news_releases(), written, self.spec)
+
+    def test_every_release_of_a_longer_news_is_written_with_its_own_date(self):
+        # Dates with leading zeros, a leap day, several releases and items.
+        news = "# News\n\nText.\n\n" + "".join(
+            f"## {version} ({date})\n\n{changes}\n\n" for version, date, changes in (
+                (project_version(), "2027-03-08",
+                 "- Third release, with a longer\n  item.\n- And a second item."),
+                ("0.9.0", "2024-02-29", "- Second."),
+                ("0.1.0", "1999-12-31", "- First, in another century.")))
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = copy_without_git(Path(work, "tree"))
+            (tree / "NEWS.md").write_text(news)
+            build = Path(work, "build")
+            run("cmake", "-S", str(tree), "-B", str(build), "-DFOLVANE_BUILD_TESTS=OFF",
+                "-DFOLVANE_BUILD_BENCH=OFF")
+            releases = parse_news(news)
+            self.assert_debian_changelog_says(releases, build / "packaging" / "changelog.Debian")
+            spec = (build / "packaging" / "source" / "folvane.spec").read_text()
+            rpm_changelog = (build / "packaging" / "changelog.rpm").read_text()
+            self.assert_rpm_changelog_says(releases, rpm_changelog + "\n", spec)
+            # The release's time is the packages' and the tarball's.
+            with tarfile.open(package("TGZ", Path(work, "out"), build)) as tar:
+                self.assertEqual({m.mtime for m in tar}, {1804507200})
+
+    def test_a_version_without_its_news_stops_the_configure_step(self):
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = copy_without_git(Path(work, "tree"))
+            news = (tree / "NEWS.md").read_text()
+            (tree / "NEWS.md").write_text(news.replace("\n## ", "\n## 99.0.0 (2099-01-01)\n\n"
+                                                       "- Not this version.\n\n## ", 1))
+            result = subprocess.run(["cmake", "-S", str(tree), "-B", str(Path(work, "build"))],
+                                    capture_output=True, timeout=TIMEOUT)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(f"the newest release is 99.0.0, but the version is {project_version()}",
+                      " ".join(result.stderr.decode().split()))
+
+    def assert_debian_changelog_says(self, releases, changelog):
+        # As dpkg reads it, every entry: version, date, changes.
+        entries = run("dpkg-parsechangelog", "-l", str(changelog), "--format", "rfc822",
+                      "--all").stdout.decode()
+        self.assertEqual(re.findall(r"(?m)^Version: (.*)$", entries), [v for v, _, _ in releases])
+        for version, date, changes in releases:
+            fields = run("dpkg-parsechangelog", "-l", str(changelog), "--from", version,
+                         "--to", version).stdout.decode()
+            self.assertIn(f"\nDate: {email.utils.format_datetime(release_time(date))}\n"
+                          .replace("-0000", "+0000"), fields)
+            written = re.search(r"\nChanges:\n(?:.*\n)*? \.\n((?:  .*\n)+)", fields + "\n")
+            # Debian's items are "  * ", and dpkg indents each line by one more.
+            items = ["  * " + line[2:] if line.startswith("- ") else "  " + line
+                     for line in changes.splitlines()]
+            self.assertEqual(written.group(1).rstrip("\n"), "\n".join(" " + i for i in items))
+
+    def assert_rpm_changelog_says(self, releases, written, spec):
+        maintainer = "Folvane maintainers <maintainers@folvane.invalid>"
+        expected = "".join(f"* {release_time(date).strftime('%a %b %d %Y')} {maintainer} - "
+                           f"{version}-1\n{changes}\n\n" for version, date, changes in releases)
+        self.assertEqual(written, expected)
+        self.assertEqual(spec.split("\n%changelog\n", 1)[1], expected.rstrip("\n") + "\n")
 
 
 def indented_blocks(text):
@@ -482,15 +850,96 @@ class WindowsZip(unittest.TestCase):
         answers = re.findall(r"ISBN=[^\n]*", self.converse([word for word, _ in claims]))
         self.assertEqual(answers, [answer for _, answer in claims])
 
-    def test_two_packagers_make_the_same_zip_of_one_commit(self):
+    def command_prompt(self, command, bodies):
+        """What a command of README.txt writes into the file that it names
+        last after a >, run by cmd in a folder that holds the program and
+        bodies.txt with these bytes."""
+        emulator = [] if os.name == "nt" else ["wine"]
+        with tempfile.TemporaryDirectory() as work:
+            shutil.copy(self.program, work)
+            Path(work, "bodies.txt").write_bytes(bodies)
+            # From a batch file, as README.txt says to write it there, so
+            # that cmd reads the line as it stands, quotes and all.
+            Path(work, "command.bat").write_text(f"@{command.replace('%', '%%')}\r\n")
+            run(*emulator, "cmd", "/c", "command.bat", cwd=work, stdin=subprocess.DEVNULL)
+            written = re.findall(r"> *([\w.]+)", command)[-1]
+            return Path(work, written).read_bytes().decode().replace("\r\n", "\n")
+
+    def findstr_works(self):
+        # Wine's findstr finds nothing; Windows' own does.
+        try:
+            return "ISBN=" in self.command_prompt('findstr "ISBN=" bodies.txt > found.txt',
+                                                  b"ISBN=0306406152\r\n")
+        except subprocess.CalledProcessError:
+            return False
+
+    def test_readmes_commands_write_what_it_shows(self):
+        readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
+        blocks = indented_blocks(readme)
+        commands = [(i, block) for i, block in enumerate(blocks)
+                    if re.match(r"(folvane|cmd /c|\(for /f) .*>", block)]
+        self.assertGreaterEqual(len(commands), 4)
+        bodies = b"030640615\r\n080442957\r\n"
+        shown = {}
+        findstr = self.findstr_works()
+        for at, command in commands:
+            # Each command is followed by what it writes, but one that runs
+            # another, shown before, through cmd writes what that one does.
+            through_cmd = re.fullmatch(r'cmd /c "(.*)"', command)
+            shown[command] = shown[through_cmd.group(1)] if through_cmd else blocks[at + 1]
+            if "findstr" in command and not findstr:
+                continue
+            with self.subTest(command=command):
+                self.assertEqual(self.command_prompt(command, bodies).rstrip("\n"),
+                                 shown[command])
+        if not findstr:
+            # The ISBN-10s alone are the program's answers at least.
+            dialogue = self.command_prompt("folvane < bodies.txt > results.txt", bodies)
+            (alone,) = (text for command, text in shown.items() if "for /f" in command)
+            self.assertEqual(alone, "\n".join(re.findall(r"ISBN=(\S+)", dialogue)))
+
+    def test_readme_shows_what_lists_saved_with_a_byte_order_mark_give(self):
+        readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
+        blocks = indented_blocks(readme)
+        command = "folvane < bodies.txt > results.txt"
+        lines = "030640615\r\n080442957\r\n"
+        # As PowerShell 5.1's > writes it: little-endian, with the mark.
+        utf16 = self.command_prompt(command, "\ufeff".encode("utf-16-le") +
+                                    lines.encode("utf-16-le"))
+        self.assertIn(utf16, blocks)
+        (utf8_bom_answer,) = re.findall(r'saved as "UTF-8 with BOM" gives (ISBN=[\dX-]+)',
+                                        " ".join(readme.split()))
+        utf8_bom = self.command_prompt(command, b"\xef\xbb\xbf" + lines.encode())
+        self.assertEqual(re.findall(r"ISBN=\S+", utf8_bom),
+                         [utf8_bom_answer, "ISBN=080442957X"])
+
+    def toolchain(self):
         toolchain = re.search(r"^CMAKE_TOOLCHAIN_FILE:\w+=(.*)$",
                               (BUILD / "CMakeCache.txt").read_text(), re.MULTILINE).group(1)
         if not Path(toolchain).is_absolute():
             toolchain = next(str(d / toolchain) for d in (BUILD, SOURCE) if (d / toolchain).exists())
-        (first, second), = build_twice(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={toolchain}"],
-                                       other_file_system=True).values()
-        self.assertEqual(differences("folvane.zip", first, second), [])
-        names = [i.filename for i in zipfile.ZipFile(io.BytesIO(first)).infolist()]
+        return toolchain
+
+    def test_without_groff_no_zip_is_made_and_the_summary_says_why(self):
+        # README.txt points to the manual as text, which groff renders.
+        with tempfile.TemporaryDirectory(prefix="folvane-", dir=BUILD) as build:
+            configured = run("cmake", "-S", str(SOURCE), "-B", build, "-DFOLVANE_GROFF=OFF",
+                             f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain()}",
+                             "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF")
+            self.assertIn(b"-- folvane: cpack cannot make ZIP (no groff for the manual as text: "
+                          b"Debian's groff-base)\n", configured.stdout)
+            run("cmake", "--build", build)
+            result = subprocess.run(["cpack", "-G", "ZIP", "--config", f"{build}/CPackConfig.cmake",
+                                     "-B", f"{build}/out"], capture_output=True, timeout=TIMEOUT)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("install Debian's groff-base", " ".join(result.stderr.decode().split()))
+            self.assertEqual(list(Path(build, "out").glob("*.zip")), [])
+
+    def test_a_clone_a_copy_and_the_tarball_make_the_same_zip(self):
+        made = build_from_each_copy(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain()}"],
+                                    other_file_system=True)
+        self.assertEqual(all_differences(made), [])
+        names = [i.filename for i in zipfile.ZipFile(io.BytesIO(made["ZIP"][0])).infolist()]
         self.assertEqual(names, sorted(names))
 
 
