@@ -85,15 +85,15 @@ template <class Slots>
     word_shape shape = kept_shape;
     // Where the word after the last one that did not fit starts, in this run.
     const char *after_misfit = nullptr;
-    while (slots.has_room()) {
-        chunk16 word = load_sixteen(p);
+    for (chunk16 word = load_sixteen(p); slots.has_room(); word = load_sixteen(p)) {
         if (shape.fits(word)) [[likely]] {
             do {
                 slots.put(word);
                 p += shape.length();
                 word = load_sixteen(p);
             } while (slots.has_room() && shape.fits(word));
-            continue;
+            if (!slots.has_room())
+                break;
         }
         const word_bounds bounds = find_digit_word(p, word, end);
         if (bounds.next == nullptr)
@@ -104,7 +104,9 @@ template <class Slots>
                 shape = kept_shape;
         }
         after_misfit = bounds.next;
-        slots.put(word);
+        // Loaded again, which costs nothing where no call came between,
+        // rather than kept across a call, which costs clang a spill.
+        slots.put(load_sixteen(p));
         p = bounds.next;
     }
     slots.hand_back(output);

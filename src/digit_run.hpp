@@ -32,7 +32,8 @@ class digit_run {
     // There must be room for one cycle's output.
     [[nodiscard]] static bool put_result(isbn10_body body, output_block &output)
     {
-        if (!begins_with_nine_digits(body.data()))
+        // Most other words fail on their first byte.
+        if (!is_digit(body[0]) || !begins_with_nine_digits(body.data()))
             return false;
         put_digit_result(body, output);
         return true;
