@@ -1,12 +1,18 @@
-"""Instructions a word that folvane spends on each shape of input, counted by
-valgrind's callgrind, against the limits recorded for each compiler.
+"""Instructions a word, or a byte, that folvane spends on each shape of input,
+counted by valgrind's callgrind, against the limits recorded for each
+compiler.
 
-Usage: count_instructions.py LIMITS SCRATCH NAME=PROGRAM... [--words N]
+Usage: count_instructions.py LIMITS SCRATCH NAME=PROGRAM... [--lines N]
 
-A word's count is the difference between a run on N words (a million
-unless told) and a run on none, divided by N: the program's start-up and
-exit are left out, the reads and writes that the words take are not.  The
-shapes are the whole-process comparison's (compare.py), written to SCRATCH.
+A word's count is the difference between a run on N lines (a million
+unless told) and a run on none, divided by the words in them, which are as
+many as the lines but on the mix, whose blank lines hold none: the
+program's start-up and exit are left out, and so are the reads and writes
+themselves, which run in the kernel; their C library wrappers are in.  The
+shapes are the whole-process comparison's (compare.py), and the shapes
+below whose cost lies in long words and runs of white space, written to
+SCRATCH; those are counted a byte, on about ten bytes for each of the N
+words, or a word where they say so.
 LIMITS holds one line a shape and compiler: the shape's name, the
 compiler's NAME and the limit, separated by tabs; lines that start with #
 are comments.  Exits with status 1 when a count exceeds its limit, or when
@@ -19,6 +25,46 @@ import subprocess
 from pathlib import Path
 
 import compare
+
+
+def lines_of(make_line, count):
+    return lambda i: make_line(i % count)
+
+
+def white_run(length):
+    # Every white byte, in an order that puts each at every offset of a
+    # sixteen-byte chunk over the runs.
+    return "".join(" \t\n\v\f\r\n"[i % 7] for i in range(length))
+
+
+# Each shape: how its i-th line reads, and whether it is counted a word or a
+# byte.  Lines repeat with i, so that the words and runs fall at every offset
+# of a chunk and of a read.
+SPARSE_SHAPES = {
+    "nine digits, ten blank lines": (compare.digit_lines(lambda i: "\n" * 11), "word"),
+    "line feeds only": (lambda i: "\n" * 1000, "byte"),
+    "digit words, white runs of 1,000": (
+        compare.digit_lines(lambda i: white_run(1000 + i % 16)), "byte"),
+    "short words, white runs of 1,000": (lambda i: "x" + white_run(1000 + i % 16), "byte"),
+    "digit words of 100 bytes": (compare.digit_lines(lambda i: "\n", digits=100), "byte"),
+    "digit words of 10,000 bytes": (
+        compare.digit_lines(lambda i: "\n", digits=10_000 + 1), "byte"),
+    "words of 100 bytes": (lambda i: "x" * (100 + i % 16) + "\n", "byte"),
+    "words of 10,000 bytes": (lambda i: "x" * (10_000 + i % 16) + "\n", "byte"),
+}
+
+
+def make_bytes(path, size, line):
+    """About size bytes of line's lines: a block of a few MiB, repeated."""
+    lines, length, i = [], 0, 0
+    while length < min(size, 4 << 20):
+        lines.append(line(i))
+        length += len(lines[-1])
+        i += 1
+    block = "".join(lines).encode("latin-1")
+    with open(path, "wb") as file:
+        for _ in range(max(1, round(size / len(block)))):
+            file.write(block)
 
 
 def read_limits(path):
@@ -44,10 +90,11 @@ def main():
     parser.add_argument("limits")
     parser.add_argument("scratch", type=Path)
     parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")
-    parser.add_argument("--words", type=int, default=1_000_000)
+    # --words is its older name, from when every shape had a word a line.
+    parser.add_argument("--lines", "--words", dest="lines", type=int, default=1_000_000)
     args = parser.parse_args()
-    if args.words % compare.BLOCK != 0:
-        parser.error(f"--words must be a multiple of {compare.BLOCK}")
+    if args.lines % compare.BLOCK != 0:
+        parser.error(f"--lines must be a multiple of {compare.BLOCK}")
     programs = dict(item.split("=", 1) for item in args.programs)
     limits = read_limits(args.limits)
 
@@ -56,21 +103,35 @@ def main():
     empty.write_bytes(b"")
     start_up = {name: instructions(program, empty) for name, program in programs.items()}
 
-    print(f"instructions a word on {args.words:,} words, less a run on none")
-    print(f"{'shape':28} {'compiler':8} {'count':>7} {'limit':>7}")
+    print(f"instructions a word or a byte on {args.lines:,} lines, less a run on none")
+    print(f"{'shape':34} {'compiler':8} {'count':>7} {'limit':>7}")
     exceeded = 0
+
+    def count(shape, unit, input_path, units):
+        nonlocal exceeded
+        for name, program in programs.items():
+            counted = (instructions(program, input_path) - start_up[name]) / units
+            limit = limits.get((shape, name))
+            over = limit is None or counted > limit
+            exceeded += over
+            shown = "none" if limit is None else f"{limit:.2f}"
+            print(f"{shape:34} {name:8} {counted:7.2f} {shown:>7} a {unit}"
+                  f"{'  EXCEEDED' if over else ''}")
+
     # Each shape's lines come from one generator, whose state goes on from
     # one input to the next: each is made once, and always in this order.
     for shape, (line, _, _) in compare.SHAPES.items():
         words = args.scratch / re.sub(r"\W+", "-", shape)
-        compare.make_input(words, args.words, line)
-        for name, program in programs.items():
-            count = (instructions(program, words) - start_up[name]) / args.words
-            limit = limits.get((shape, name))
-            over = limit is None or count > limit
-            exceeded += over
-            shown = "none" if limit is None else f"{limit:.2f}"
-            print(f"{shape:28} {name:8} {count:7.2f} {shown:>7}{'  EXCEEDED' if over else ''}")
+        compare.make_input(words, args.lines, line)
+        count(shape, "word", words, len(words.read_bytes().split()))
+    for shape, (line, unit) in SPARSE_SHAPES.items():
+        path = args.scratch / re.sub(r"\W+", "-", shape)
+        if unit == "word":
+            compare.make_input(path, args.lines // 10, line)
+            count(shape, unit, path, args.lines // 10)
+        else:
+            make_bytes(path, 10 * args.lines, line)
+            count(shape, unit, path, path.stat().st_size)
     raise SystemExit(1 if exceeded else 0)
 
 

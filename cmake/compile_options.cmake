@@ -27,6 +27,30 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
             $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
     endif()
     target_link_options(folvane_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+    # Only the libraries that a program calls are loaded when it starts.
+    # Debian's g++ links so already; clang++ names libstdc++, libm and
+    # libgcc_s for every C++ program, whether it calls them or not.
+    target_link_options(folvane_options INTERFACE LINKER:--as-needed)
+endif()
+
+# A program that needs no shared library, for the Linux archives that run on
+# any distribution: a static PIE, which keeps the random load address, where
+# the C library has the start-up file for it (rcrt1.o); plain static, and a
+# note, where it has not (Debian's armhf and riscv64 cross glibc).
+option(FOLVANE_STATIC "Link the programs statically: static PIE where the toolchain can" OFF)
+if(FOLVANE_STATIC AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -static-pie FOLVANE_HAS_STATIC_PIE)
+    if(FOLVANE_HAS_STATIC_PIE)
+        # In place of -pie, which after -static-pie would make a dynamic PIE.
+        foreach(language C CXX)
+            set(CMAKE_${language}_LINK_OPTIONS_PIE -fPIE -static-pie)
+        endforeach()
+    else()
+        target_link_options(folvane_options INTERFACE -static)
+        message(STATUS "folvane: no static PIE with this toolchain; the program is static, "
+                       "at a fixed address")
+    endif()
 endif()
 
 if(FOLVANE_SANITIZE)

@@ -1,37 +1,44 @@
 // Runs the whole dialogue on arbitrary bytes and compares it, byte for byte
 // and in how it ends, with the plainest reading of the rule: a byte-by-byte
-// loop with no fast path and no buffers of its own.
+// loop with no fast path and no buffers of its own.  The dialogue runs once
+// in memory, and three times over the console and scripted system calls
+// (scripted_system.hpp): with interrupted, would-block and short calls, then
+// with one read failing, then with the output failing part way.
 
+#include "console.hpp"
 #include "dialogue.hpp"
+#include "scripted_system.hpp"
 #include "support/memory_streams.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr std::string_view prompt = "Folvane\nEnter Upper Range: 978";
-
-struct reference_run {
-    std::string output;
-    folvane::dialogue_end end;
-};
+using folvane::dialogue_end;
 
 bool is_white_space(char c)
 {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
 }
 
-bool is_exit_word(const std::string &word)
+bool is_exit_word(std::string_view word)
 {
     return word == "exit" || word == "EXIT" || word == "quit" || word == "QUIT" || word == "end" ||
            word == "END";
 }
 
-void append_result(std::string &output, std::string word)
+std::string prompt(std::string_view newline)
+{
+    return "Folvane" + std::string(newline) + "Enter Upper Range: 978";
+}
+
+void append_result(std::string &output, std::string word, std::string_view newline)
 {
     word.resize(std::max<std::size_t>(word.size(), 9), '\0');
     output += "ISBN=";
@@ -43,13 +50,34 @@ void append_result(std::string &output, std::string word)
     }
     const int check = 11 - sum % 11;
     output += check == 10 ? "X" : check == 11 ? "0" : std::to_string(check);
-    output += "\n\n";
-    output += prompt;
+    output.append(newline).append(newline);
+    output += prompt(newline);
 }
 
-reference_run reference(std::string_view input)
+void expect(bool holds)
 {
-    reference_run run{std::string(prompt), folvane::dialogue_end::end_of_input};
+    if (!holds)
+        std::abort();
+}
+
+// A word that white space has ended: where that white space is in the input,
+// and the output's size once the word's result is in it.
+struct ended_word {
+    std::size_t white_space_at = 0;
+    std::size_t output_size = 0;
+    bool exit_word = false;
+};
+
+struct reference_run {
+    std::string output;
+    dialogue_end end = dialogue_end::end_of_input;
+    std::size_t prompt_size = 0;
+    std::vector<ended_word> ended; // in order; an exit word is the last
+};
+
+reference_run reference(std::string_view input, std::string_view newline)
+{
+    reference_run run{prompt(newline), dialogue_end::end_of_input, prompt(newline).size(), {}};
     std::size_t i = 0;
     for (;;) {
         while (i < input.size() && is_white_space(input[i]))
@@ -59,55 +87,146 @@ reference_run reference(std::string_view input)
         std::string word;
         while (i < input.size() && !is_white_space(input[i]))
             word += input[i++];
-        if (is_exit_word(word)) {
-            run.end = folvane::dialogue_end::exit_word;
+        const bool exit_word = is_exit_word(word);
+        if (!exit_word)
+            append_result(run.output, word, newline);
+        if (i < input.size())
+            run.ended.push_back({i, run.output.size(), exit_word});
+        if (exit_word) {
+            run.end = dialogue_end::exit_word;
             return run;
         }
-        append_result(run.output, word);
     }
 }
 
-void expect(bool holds)
+// What must have been written when a read begins after the first delivered
+// bytes of the input: the results of every word that white space has ended
+// among them, and no more.  A word still open is not written, nor is it when
+// that read fails.  No read comes after an exit word.
+std::string_view written_before_read(const reference_run &run, std::size_t delivered)
 {
-    if (!holds)
-        std::abort();
+    const auto ended = std::ranges::partition_point(
+        run.ended, [&](const ended_word &word) { return word.white_space_at < delivered; });
+    if (ended == run.ended.begin())
+        return std::string_view(run.output).substr(0, run.prompt_size);
+    expect(!std::prev(ended)->exit_word);
+    return std::string_view(run.output).substr(0, std::prev(ended)->output_size);
 }
 
-// Line ends as the output's own: the reference writes line feeds.
-reference_run with_line_ends(reference_run run, std::string_view newline)
+// The ways the input can be given: its first byte picks the line ends, CR LF
+// or not, whether byte 26 ends the input, and which read fails; the next
+// eight are the schedule of the system calls; the last says where the output
+// fails.  All of them are read by the dialogue like any other byte.
+struct fuzz_plan {
+    std::string_view input;
+    std::string_view newline;
+    bool ctrl_z_ends_input = false;
+    unsigned read_failure = 0;
+    unsigned write_failure = 0;
+    std::string_view schedule;
+};
+
+fuzz_plan plan_of(std::string_view input)
 {
-    std::string converted;
-    for (char c : run.output)
-        c == '\n' ? converted.append(newline) : converted.append(1, c);
-    run.output = std::move(converted);
-    return run;
+    const unsigned first = input.empty() ? 0u : static_cast<unsigned char>(input.front());
+    const unsigned last = input.empty() ? 0u : static_cast<unsigned char>(input.back());
+    return {input,
+            first % 2 == 0 ? "\n" : "\r\n",
+            first / 2 % 2 == 1,
+            first / 4,
+            last,
+            input.substr(std::min<std::size_t>(1, input.size()), 8)};
+}
+
+// One of count things, by a choice from 0 to 63: one of the first 32, or
+// one spread over all of them up to the last.
+std::size_t pick(std::size_t count, unsigned choice)
+{
+    const std::size_t picked = choice < 32 ? choice : count * (choice - 32) / 31;
+    return std::min(picked, count - 1);
+}
+
+// The dialogue over fd_source and fd_sink and the scripted calls.
+folvane::dialogue_outcome run_on_console(const fuzz_plan &plan,
+                                         const folvane::fuzzing::system_script &script)
+{
+    const folvane::text_conventions text{plan.newline, plan.ctrl_z_ends_input};
+    folvane::fuzzing::start_script(script);
+    folvane::fd_source source(folvane::standard_input, folvane::fuzzing::scripted_calls, text);
+    folvane::fd_sink sink(folvane::standard_output, folvane::fuzzing::scripted_calls, text);
+    return folvane::run_dialogue(source, sink, folvane::testing::shared_buffers());
+}
+
+// What every console run must show, however it ends: the output due before
+// each read written, no call after a failure, and a wait after each EAGAIN.
+// Only the sizes are compared at the reads: the output only grows, and the
+// caller compares what it ends as.
+void expect_calls_right(const reference_run &expected)
+{
+    const folvane::fuzzing::system_record &record = folvane::fuzzing::record();
+    for (const auto &[delivered, written] : record.delivered_and_written_at_reads)
+        expect(written == written_before_read(expected, delivered).size());
+    expect(record.stray_calls == 0 && record.retries_without_wait == 0);
+}
+
+// Interrupted, would-block and short calls change nothing; returns the
+// reads made, the end of input's included.
+std::size_t expect_faults_passed(const fuzz_plan &plan, const reference_run &expected)
+{
+    const folvane::dialogue_outcome outcome = run_on_console(plan, {plan.input, plan.schedule});
+    expect_calls_right(expected);
+    expect(outcome.end == expected.end && folvane::fuzzing::record().written == expected.output);
+    return folvane::fuzzing::record().reads;
+}
+
+// A read fails, the one that would find the end of input maybe: what was due
+// before it has been written, and no more.
+void expect_read_failure(const fuzz_plan &plan, const reference_run &expected, std::size_t reads)
+{
+    folvane::fuzzing::system_script script{plan.input, plan.schedule};
+    script.failing_read = pick(reads, plan.read_failure);
+    const folvane::dialogue_outcome outcome = run_on_console(plan, script);
+    const folvane::fuzzing::system_record &record = folvane::fuzzing::record();
+    expect_calls_right(expected);
+    expect(record.read_failed && outcome.end == dialogue_end::read_failed && outcome.error == EIO &&
+           record.written == written_before_read(expected, record.delivered));
+}
+
+// The output fails anywhere, or just fits: all of it that fits is written.
+void expect_write_failure(const fuzz_plan &plan, const reference_run &expected)
+{
+    folvane::fuzzing::system_script script{plan.input, plan.schedule};
+    script.capacity = expected.output.size() * plan.write_failure / 255;
+    script.full_device = plan.write_failure % 2 == 0;
+    const folvane::dialogue_outcome outcome = run_on_console(plan, script);
+    const folvane::fuzzing::system_record &record = folvane::fuzzing::record();
+    expect_calls_right(expected);
+    if (script.capacity == expected.output.size())
+        expect(!record.write_failed && outcome.end == expected.end);
+    else
+        expect(record.write_failed && outcome.end == dialogue_end::write_failed &&
+               outcome.error == (script.full_device ? ENOSPC : EPIPE));
+    expect(record.written == std::string_view(expected.output).substr(0, script.capacity));
 }
 
 } // namespace
 
-// The first byte, part of the input like any other, also picks the size of
-// the reads, where the output fails and whether its lines end in CR LF.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char *>(data), size);
-    const unsigned choice = size == 0 ? 0u : data[0];
-    const std::string_view newline = choice % 2 == 0 ? "\n" : "\r\n";
-    const reference_run expected = with_line_ends(reference(input), newline);
+    const fuzz_plan plan = plan_of({reinterpret_cast<const char *>(data), size});
+    const std::string_view text =
+        plan.ctrl_z_ends_input ? plan.input.substr(0, plan.input.find('\x1a')) : plan.input;
+    const reference_run expected = reference(text, plan.newline);
 
-    for (std::size_t chunk_size : {std::string::npos, std::size_t{1} + choice % 13}) {
-        folvane::testing::memory_source source(input, chunk_size);
-        folvane::testing::memory_sink sink(newline);
-        const folvane::dialogue_outcome outcome =
-            folvane::run_dialogue(source, sink, folvane::testing::shared_buffers());
-        expect(outcome.end == expected.end && sink.text == expected.output);
-    }
-
-    folvane::testing::memory_source source(input, std::size_t{1} + choice % 7);
-    folvane::testing::memory_sink sink(newline);
-    sink.capacity = expected.output.size() * choice / 256;
-    const folvane::dialogue_outcome outcome =
+    // In memory, in reads as long as the input buffer: inputs longer than it fill it.
+    folvane::testing::memory_source source(text);
+    folvane::testing::memory_sink sink(plan.newline);
+    const folvane::dialogue_outcome in_memory =
         folvane::run_dialogue(source, sink, folvane::testing::shared_buffers());
-    expect(outcome.end == folvane::dialogue_end::write_failed && outcome.error == ENOSPC &&
-           expected.output.starts_with(sink.text));
+    expect(in_memory.end == expected.end && sink.text == expected.output);
+
+    const std::size_t reads = expect_faults_passed(plan, expected);
+    expect_read_failure(plan, expected, reads);
+    expect_write_failure(plan, expected);
     return 0;
 }

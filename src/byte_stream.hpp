@@ -1,5 +1,6 @@
-// Where the dialogue's bytes come from and go to.  The console implements
-// these over file descriptors; tests implement them in memory.
+// Where the dialogue's bytes come from and go to, and what a terminal says of
+// the keys typed at it.  The console implements these over file descriptors;
+// tests implement them in memory.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,21 @@ class byte_sink {
 
   protected:
     ~byte_sink() = default;
+};
+
+// The keys typed at a terminal, which it shows (echoes) as they are typed,
+// not as they are read.
+class keyboard {
+  public:
+    // How many bytes typed are waiting to be read; 0 where the system cannot
+    // tell, or shows keys only as they are read.
+    [[nodiscard]] virtual std::size_t bytes_waiting() const = 0;
+
+    // Whether the terminal shows the keys typed at it: false with its echo off.
+    [[nodiscard]] virtual bool echoes() const = 0;
+
+  protected:
+    ~keyboard() = default;
 };
 
 } // namespace folvane

@@ -27,6 +27,13 @@ struct system_calls {
     // with errno set.
     int (*wait)(int fd, bool for_writing);
     bool (*is_terminal)(int fd);
+    // Whether fd and other are one and the same terminal.
+    bool (*same_terminal)(int fd, int other);
+    // How many bytes can be read from fd without waiting, as far as the
+    // system tells; 0 where it does not.
+    std::size_t (*bytes_waiting)(int fd);
+    // Whether the terminal fd shows the keys typed at it.
+    bool (*echoes)(int fd);
     // Makes fd pass bytes as they are, with no conversion of line ends.
     void (*set_binary)(int fd);
 };
@@ -40,15 +47,24 @@ struct text_conventions {
 extern const system_calls platform_calls;
 extern const text_conventions platform_text;
 
+// Whether fd and other are one and the same terminal.
+[[nodiscard]] inline bool same_terminal(int fd, int other,
+                                        const system_calls &calls = platform_calls)
+{
+    return calls.same_terminal(fd, other);
+}
+
 // Reads, retrying reads that a signal interrupted and waiting on a
 // descriptor left non-blocking; a byte 26 ends the input where the platform
-// says so.
-class fd_source final : public byte_source {
+// says so.  At a terminal, it tells what the terminal says of the keys.
+class fd_source final : public byte_source, public keyboard {
   public:
     explicit fd_source(int fd, const system_calls &calls = platform_calls,
                        const text_conventions &text = platform_text);
     [[nodiscard]] io_result read(std::span<char> buffer) override;
     [[nodiscard]] bool is_terminal() const { return calls_.is_terminal(fd_); }
+    [[nodiscard]] std::size_t bytes_waiting() const override { return calls_.bytes_waiting(fd_); }
+    [[nodiscard]] bool echoes() const override { return calls_.echoes(fd_); }
 
   private:
     int fd_ = -1;

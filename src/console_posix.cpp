@@ -4,6 +4,9 @@
 #include "console.hpp"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace folvane {
@@ -30,11 +33,34 @@ bool is_terminal_fd(int fd)
     return ::isatty(fd) == 1;
 }
 
+// Two descriptors of one terminal are of one device, however each was opened.
+bool same_terminal_fd(int fd, int other)
+{
+    struct stat one {};
+    struct stat two {};
+    return is_terminal_fd(fd) && is_terminal_fd(other) && ::fstat(fd, &one) == 0 &&
+           ::fstat(other, &two) == 0 && one.st_rdev == two.st_rdev;
+}
+
+// At a terminal that gathers lines, the bytes of the lines that were ended.
+std::size_t bytes_waiting_fd(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+bool echoes_fd(int fd)
+{
+    termios settings{};
+    return ::tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
 void set_binary_fd(int) {}
 
 } // namespace
 
-const system_calls platform_calls = {read_fd, write_fd, wait_fd, is_terminal_fd, set_binary_fd};
+const system_calls platform_calls = {read_fd,          write_fd,         wait_fd,   is_terminal_fd,
+                                     same_terminal_fd, bytes_waiting_fd, echoes_fd, set_binary_fd};
 const text_conventions platform_text = {"\n", false};
 
 } // namespace folvane

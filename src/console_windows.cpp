@@ -3,6 +3,7 @@
 // platform's text conventions are kept all the same: lines end in CR LF,
 // and a Ctrl-Z (byte 26) ends the input, as it did on DOS.
 
+#include "console_windows.hpp"
 #include "console.hpp"
 
 #include <algorithm>
@@ -11,7 +12,13 @@
 #include <fcntl.h>
 #include <io.h>
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 namespace folvane {
+
+int (*runtime_isatty)(int fd) = ::_isatty;
+
 namespace {
 
 // The C runtime counts in int.
@@ -37,9 +44,30 @@ int wait_fd(int, bool)
     return -1;
 }
 
+// A character device, the console above all, answers with any nonzero value.
 bool is_terminal_fd(int fd)
 {
-    return ::_isatty(fd) != 0;
+    return runtime_isatty(fd) != 0;
+}
+
+// A process has one console at most.
+bool same_terminal_fd(int fd, int other)
+{
+    return is_terminal_fd(fd) && is_terminal_fd(other);
+}
+
+// The console shows the keys typed at it only as a read takes them, so none
+// that wait to be read has been shown yet.
+std::size_t bytes_waiting_fd(int)
+{
+    return 0;
+}
+
+bool echoes_fd(int fd)
+{
+    DWORD mode = 0;
+    const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    return ::GetConsoleMode(console, &mode) != 0 && (mode & ENABLE_ECHO_INPUT) != 0;
 }
 
 void set_binary_fd(int fd)
@@ -49,7 +77,8 @@ void set_binary_fd(int fd)
 
 } // namespace
 
-const system_calls platform_calls = {read_fd, write_fd, wait_fd, is_terminal_fd, set_binary_fd};
+const system_calls platform_calls = {read_fd,          write_fd,         wait_fd,   is_terminal_fd,
+                                     same_terminal_fd, bytes_waiting_fd, echoes_fd, set_binary_fd};
 const text_conventions platform_text = {"\r\n", true};
 
 } // namespace folvane

@@ -115,7 +115,7 @@ class dialogue {
   public:
     dialogue(byte_source &source, byte_sink &sink, dialogue_buffers &buffers)
         : source_(source), input_(buffers.input), layout_(sink.line_end()),
-          output_(sink, buffers.output, layout_), digit_words_(layout_)
+          output_(sink, buffers.output, layout_)
     {
     }
     [[nodiscard]] dialogue_outcome run();
@@ -154,14 +154,32 @@ dialogue_outcome dialogue::run()
     }
 }
 
+// The searches of white space load sixteen bytes at a time from anywhere
+// before the input's end, and rely on the mark to end a run of white space.
+static_assert(marked_input::mark_size >= sizeof(chunk16));
+
+// The end of a word longer than sixteen bytes, from its seventeenth on: out
+// of line, since few words are that long, so that the loop of words keeps
+// its registers.
+[[gnu::noinline]] const char *find_end_of_long_word(const char *p, const char *end)
+{
+    return find_white_space(p, end);
+}
+
+// A run of white space, out of line for the same reason.
+[[gnu::noinline]] const char *skip_run_of_white_space(const char *p, const char *end)
+{
+    return skip_white_space(p, end);
+}
+
 // The first white space from p on, or end if none comes before it: most
 // often among the sixteen bytes at p, which the mark behind the input makes
 // readable and holds no white space.
-const char *find_white_space(const char *p, const char *end)
+const char *find_word_end(const char *p, const char *end)
 {
     if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
         return p + at;
-    return std::find_if(std::min(p + sizeof(chunk16), end), end, is_white_space);
+    return find_end_of_long_word(std::min(p + sizeof(chunk16), end), end);
 }
 
 // Words run on from one read into the next: a word that reaches the end of
@@ -171,8 +189,10 @@ dialogue::step dialogue::take(const char *p, const char *const end)
 {
     while (p != end) {
         if (!in_word_) {
-            while (is_white_space(*p)) // the mark ends the white space at the latest
-                ++p;
+            // Most often what ended the last word was all the white space
+            // there is; the mark ends any run at the latest.
+            if (is_white_space(*p))
+                p = skip_run_of_white_space(p, end);
             if (p == end)
                 break;
             if (!output_.make_room())
@@ -184,11 +204,11 @@ dialogue::step dialogue::take(const char *p, const char *const end)
             word_ = entry_word{};
             in_word_ = true;
         }
-        const char *const word_end = find_white_space(p, end);
+        const char *const word_end = find_word_end(p, end);
         word_.add(p, word_end);
-        p = word_end;
-        if (p == end)
+        if (word_end == end)
             break;
+        p = word_end + 1; // past the white space that ended the word
         in_word_ = false;
         const step next = end_word();
         if (next != step::more_input)
@@ -212,7 +232,7 @@ dialogue::step dialogue::end_word()
         return step::exit_word;
     if (!output_.make_room())
         return step::write_failed;
-    if (!digit_words_.put_result(word_.body, output_))
+    if (!digit_run::put_result(word_.body, output_))
         output_.compose_text([this](char *out) { return put_result(out, word_.body, layout_); });
     return step::more_input;
 }

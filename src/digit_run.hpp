@@ -3,21 +3,16 @@
 // input, whatever their length and whatever white space follows them.
 #pragma once
 
-#include "dialogue_text.hpp"
 #include "isbn10.hpp"
 #include "marked_input.hpp"
 #include "output_block.hpp"
 #include "swar.hpp"
 #include "word_shape.hpp"
 
-#include <algorithm>
-
 namespace folvane {
 
 class digit_run {
   public:
-    explicit digit_run(const result_layout &layout) : layout_(layout) {}
-
     // Takes the words from p on whose first nine bytes are digits, each
     // converted where it stands in the input and the rest of it skipped,
     // with the white space behind it, as far as the output has room: the one
@@ -35,9 +30,10 @@ class digit_run {
     // not be taken where it stands, such as one that ran across reads, as
     // the run would have: false, writing nothing, for any other word.
     // There must be room for one cycle's output.
-    [[nodiscard]] bool put_result(isbn10_body body, output_block &output) const
+    [[nodiscard]] static bool put_result(isbn10_body body, output_block &output)
     {
-        if (!std::all_of(body.begin(), body.end(), is_digit))
+        // Most other words fail on their first byte.
+        if (!is_digit(body[0]) || !begins_with_nine_digits(body.data()))
             return false;
         put_digit_result(body, output);
         return true;
@@ -45,12 +41,11 @@ class digit_run {
 
   private:
     const char *take_run(const char *p, const marked_input &input, output_block &output);
-    void put_digit_result(isbn10_body body, output_block &output) const;
+    static void put_digit_result(isbn10_body body, output_block &output);
 
     // Expected of the next word: a word of another shape costs a search, and
     // the second such word in a row sets the shape to expect.
     word_shape shape_;
-    const result_layout &layout_;
 };
 
 } // namespace folvane

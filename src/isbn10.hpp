@@ -36,25 +36,46 @@ constexpr int isbn10_check_value(isbn10_body body)
     return 11 - weighted_sum % 11;
 }
 
-// The weighted sum of a body of nine decimal digits, and nothing else, given
-// its first eight bytes as one number, the first in the lowest byte, and its
-// ninth.  Eight digits are weighted at once: each multiplication sums four
-// products in the top 16 bits of a 64-bit word.  The digits' codes are
-// weighted rather than their values, and what the codes add, the code of 0
-// times the weights, is taken off once, where a table's index absorbs it.
-// It lies between 0 and 486.
-constexpr int isbn10_digit_weighted_sum(std::uint64_t first_eight, char ninth)
+// The weights, 10 for the first character down to 2 for the last, summed.
+inline constexpr int isbn10_weights_sum = [] {
+    int sum = 0;
+    for (int weight = 2; weight <= static_cast<int>(isbn10_body_size) + 1; ++weight)
+        sum += weight;
+    return sum;
+}();
+
+// The largest weighted sum of a body of digits, all nines.
+inline constexpr int isbn10_largest_digit_sum = 9 * isbn10_weights_sum;
+
+// The codes of a body of nine digits weighted and summed, given its first
+// eight bytes as one number, the first in the lowest byte, and its ninth.
+// Eight codes are weighted at once: each multiplication sums four products
+// in the top 16 bits of a 64-bit word.  The codes are weighted rather than
+// the digits' values; what the codes add, the code of 0 times the weights,
+// is taken off where the sum is used, which folds it into an address.
+constexpr std::uint64_t isbn10_digit_codes_sum(std::uint64_t first_eight, char ninth)
 {
     const std::uint64_t even = first_eight & 0x00FF00FF00FF00FF; // positions 0, 2, 4, 6
     const std::uint64_t odd = (first_eight >> 8) & 0x00FF00FF00FF00FF;
     // The weights of positions 0, 2, 4, 6 (1, 3, 5, 7) from the top lane down.
     const std::uint64_t weighted = even * 0x000A000800060004 + odd * 0x0009000700050003;
-    return static_cast<int>(weighted >> 48) + static_cast<unsigned char>(ninth) * 2 - '0' * 54;
+    return (weighted >> 48) + std::uint64_t{static_cast<unsigned char>(ninth)} * 2;
+}
+
+// What the codes of a body of zeros add.
+inline constexpr std::uint64_t isbn10_zero_codes_sum = std::uint64_t{'0'} * isbn10_weights_sum;
+
+// The weighted sum of a body of nine decimal digits, and nothing else: from
+// 0 to isbn10_largest_digit_sum.
+constexpr int isbn10_digit_weighted_sum(std::uint64_t first_eight, char ninth)
+{
+    return static_cast<int>(isbn10_digit_codes_sum(first_eight, ninth) - isbn10_zero_codes_sum);
 }
 
 // No lane of those products, each at most the code of 9 times the weights
 // that it gathers, can reach 16 bits and carry into the next.
 static_assert('9' * (10 + 8 + 6 + 4) + '9' * (9 + 7 + 5 + 3) < 1 << 16);
+static_assert((10 + 8 + 6 + 4) + (9 + 7 + 5 + 3) + 2 == isbn10_weights_sum);
 
 constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
 {
@@ -79,7 +100,7 @@ constexpr std::string_view check_character(int check_value)
 // sums: for digits a check character is always one byte, and the division by
 // 11 is done once for every sum there can be, not once for every body.
 inline constexpr auto digit_check_characters = [] {
-    std::array<char, 487> characters{};
+    std::array<char, isbn10_largest_digit_sum + 1> characters{};
     for (std::size_t sum = 0; sum < characters.size(); ++sum)
         characters[sum] = check_character(11 - static_cast<int>(sum % 11)).front();
     return characters;
@@ -87,8 +108,8 @@ inline constexpr auto digit_check_characters = [] {
 
 constexpr char isbn10_digit_check_character(std::uint64_t first_eight, char ninth)
 {
-    const int sum = isbn10_digit_weighted_sum(first_eight, ninth);
-    return digit_check_characters[static_cast<unsigned>(sum)];
+    return digit_check_characters[static_cast<std::size_t>(
+        isbn10_digit_codes_sum(first_eight, ninth) - isbn10_zero_codes_sum)];
 }
 
 constexpr char isbn10_digit_check_character(isbn10_body digits)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "byte_stream.hpp"
+#include "swar.hpp"
 
 #include <array>
 #include <cstddef>
@@ -21,8 +22,10 @@ inline constexpr std::size_t input_buffer_size = std::size_t{64} * 1024;
 // end() + mark_size may be read.
 class marked_input {
   public:
-    // The most that a test of a word reads from its start.
-    static constexpr std::size_t mark_size = 16;
+    // The most that a test of a word reads from its start: one load of a
+    // chunk.  Each place that loads one at a word's start says that it needs
+    // this much.
+    static constexpr std::size_t mark_size = sizeof(chunk16);
 
     // Reads into the buffer, at most input_buffer_size bytes, and marks their
     // end.  What it held before is gone.

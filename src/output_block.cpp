@@ -1,17 +1,29 @@
 #include "output_block.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
 namespace folvane {
 
-// Writing a result whole touches the padded layout, which must fit in the
-// room kept for a cycle.
-static_assert(result_layout::padded_size <= longest_cycle_output);
+// A chained result writes the next slot's first bytes too, which must lie in
+// the room kept for a cycle.
+static_assert(result_layout::check_at + 1 + longest_cycle_end + result_layout::digits_at <=
+              longest_cycle_output);
+
+slot_bytes::slot_bytes(const result_layout &layout)
+    : size(layout.size()), after_check(layout.sixteen_at(result_layout::check_at + 1)),
+      tail(layout.sixteen_at(tail_at))
+{
+    std::array<char, sizeof(chunk16)> bytes{};
+    store_sixteen(bytes.data(), layout.sixteen_at(size - end_before));
+    std::memcpy(bytes.data() + end_before, result_start.data(), result_start.size());
+    end = load_sixteen(bytes.data());
+}
 
 output_block::output_block(byte_sink &sink, output_buffer &buffer, const result_layout &layout)
-    : sink_(sink), buffer_(buffer), layout_(layout)
+    : sink_(sink), buffer_(buffer), layout_(layout), bytes_(layout)
 {
 }
 

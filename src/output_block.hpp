@@ -1,14 +1,17 @@
 // The output collected before it is written, and the slots in it that digit
-// words' results are filled into.
+// words' results are written into.
 #pragma once
 
 #include "byte_stream.hpp"
 #include "dialogue_text.hpp"
+#include "isbn10.hpp"
+#include "swar.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -21,23 +24,97 @@ inline constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
 
 using output_buffer = std::array<char, output_buffer_size>;
 
-// Where digit words' results go next, one right behind the other from first,
-// each begun no later than last; empty when first is beyond last.  When
-// laid_out, each place already holds a copy of the result layout and takes
-// only a result's digits and check character; otherwise a result is written
-// whole, with the layout's padding behind it.
-struct result_slots {
-    char *first = nullptr;
-    const char *last = nullptr;
-    bool laid_out = false;
+// How a result is written into its slot.
+enum class slot_fill {
+    // The slot holds a copy of the layout, or an earlier result: only the
+    // digits, the check character and the bytes behind it are written.
+    into_copy,
+    // The slot holds only the layout's first bytes, which the result before
+    // it wrote: the rest of the result is written, and the next slot's
+    // first bytes behind it.
+    chained,
+};
+
+class output_block;
+
+// The layout's bytes that a result stores, made once for every result.
+struct slot_bytes {
+    // The bytes of a chained result that the stores of the word and of the
+    // bytes behind the check character do not reach: the layout's from
+    // tail_at on, and the sixteen that end with the next slot's first bytes.
+    static constexpr std::size_t tail_at = result_layout::check_at + 1 + sizeof(chunk16);
+    static constexpr std::size_t end_before = sizeof(chunk16) - result_layout::digits_at;
+    static_assert(tail_at + sizeof(chunk16) + end_before >=
+                  result_layout::check_at + 1 + longest_cycle_end);
+
+    explicit slot_bytes(const result_layout &layout);
+
+    std::size_t size = 0;
+    chunk16 after_check{};
+    chunk16 tail{};
+    chunk16 end{};
+};
+
+// Writes digit words' results one behind the other into the output block's
+// next slots.  A loop is handed one by value and keeps it in locals, so that
+// its pointers and the layout's bytes that it stores stay in registers; the
+// block alone makes one, and learns from it where the results end.
+template <slot_fill fill>
+class slot_writer {
+  public:
+    // Whether the next result has room.
+    [[nodiscard]] bool has_room() const { return next_ <= last_; }
+
+    // Writes the result of a word whose first nine bytes are digits, given
+    // its first sixteen bytes, into the next slot: the sixteen bytes over
+    // the digits, the layout's sixteen behind the check character over the
+    // seven of them that do not belong there, then the check character.
+    // Fewer stores than the nine digits alone, which take two and a merge.
+    // The ninth digit is read back from the slot: one load, where both
+    // compilers, knowing what they stored there, would take it out of the
+    // vector register through the stack.  An empty asm hides that.
+    [[gnu::always_inline]] void put(chunk16 word)
+    {
+        store_sixteen(next_ + result_layout::digits_at, word);
+        __asm__("" : "+r"(next_));
+        const char check = isbn10_digit_check_character(
+            first_eight_of(word), next_[result_layout::digits_at + isbn10_body_size - 1]);
+        store_sixteen(next_ + result_layout::check_at + 1, after_check_);
+        if constexpr (fill == slot_fill::chained) {
+            store_sixteen(next_ + slot_bytes::tail_at, tail_);
+            store_sixteen(next_ + size_ - slot_bytes::end_before, end_);
+        }
+        next_[result_layout::check_at] = check;
+        next_ += size_;
+    }
+
+    // Gives the block back the end of the results written.
+    void hand_back(output_block &output) const;
+
+  private:
+    friend class output_block;
+
+    slot_writer(char *next, const char *last, const slot_bytes &bytes)
+        : next_(next), last_(last), size_(bytes.size), after_check_(bytes.after_check),
+          tail_(bytes.tail), end_(bytes.end)
+    {
+    }
+
+    char *next_;
+    const char *last_;
+    std::size_t size_;
+    chunk16 after_check_;
+    chunk16 tail_{};
+    chunk16 end_{};
 };
 
 // The pending output, its write to the sink, and its slots.  Digit words'
-// results are written, as long as nothing else is, into slots: copies of the
-// result layout from the buffer's start on, laid out once, a little at a
-// time, and filled in many times over.  Any other output gives the slots up
-// from where it starts; they come back at the next flush, which empties the
-// buffer.
+// results are written into slots, which lie one behind the other from the
+// buffer's start on and are filled in many times over: up to laid_out_end_
+// each already holds a copy of the layout or a result, and beyond it each
+// result is chained.  Any other output gives the slots from where it starts
+// up, and the results behind it are chained, as far as the next flush, which
+// empties the buffer.
 class output_block {
   public:
     output_block(byte_sink &sink, output_buffer &buffer, const result_layout &layout);
@@ -46,10 +123,9 @@ class output_block {
     // pending when there is too little; false when that write failed.
     [[nodiscard]] bool make_room();
 
-    // Writes any text but a digit word's result into a slot, put together
-    // where it goes: write is given where it starts and returns where it
-    // ends.  There must be
-    // room for it: no more than one cycle's output since make_room.
+    // Writes any text but a digit word's result, put together where it
+    // goes: write is given where it starts and returns where it ends.  There
+    // must be room for it: no more than one cycle's output since make_room.
     template <class Writer>
     void compose_text(Writer write)
     {
@@ -59,10 +135,29 @@ class output_block {
     }
     void put_text(std::string_view text);
 
-    // The slots that results may be filled into now, as far as the room
-    // goes; then filled_to says where the results that were written end.
-    [[nodiscard]] result_slots free_slots();
-    void filled_to(char *end);
+    // Runs take_results with a writer of the next slots, as far as the room
+    // goes: first of the copies laid out, if the next slot is one, then, if
+    // take_results used them all, of chained slots.  take_results puts
+    // results until the writer has no room or it meets a word of another
+    // kind, then hands the writer back.
+    template <class Loop>
+    void write_results(Loop take_results)
+    {
+        if (in_slots_ && out_ < laid_out_end_) {
+            const char *const last =
+                std::min<const char *>(last_room(), laid_out_end_ - layout_.size());
+            take_results(slot_writer<slot_fill::into_copy>(out_, last, bytes_));
+            if (out_ <= last)
+                return; // at a word of another kind
+        }
+        if (out_ <= last_room())
+            take_results(chained_slots(last_room()));
+    }
+
+    // Writes the result of one word whose first nine bytes are digits,
+    // given its first sixteen bytes, into the next slot.  There must be room
+    // for one cycle's output.
+    void put_digit_result(chunk16 word);
 
     // Writes out what is pending; false when the write failed.
     [[nodiscard]] bool flush();
@@ -71,19 +166,32 @@ class output_block {
     [[nodiscard]] int write_error() const { return write_error_; }
 
   private:
+    template <slot_fill>
+    friend class slot_writer;
+
     [[nodiscard]] const char *last_room() const;
+    [[nodiscard]] slot_writer<slot_fill::chained> chained_slots(const char *last);
+    void filled_to(char *end);
     void give_up_slots();
     void check_slots() const;
 
     byte_sink &sink_;
     output_buffer &buffer_;
     const result_layout &layout_;
+    const slot_bytes bytes_;
     char *out_ = buffer_.data(); // the end of the pending output
-    // The buffer holds whole copies of the layout from its start up to here.
+    // The buffer holds whole copies of the layout, or results, from its start
+    // up to here.
     char *laid_out_end_ = buffer_.data();
     bool in_slots_ = true; // out_ is at a slot, with only slots behind it
     int write_error_ = 0;
 };
+
+template <slot_fill fill>
+void slot_writer<fill>::hand_back(output_block &output) const
+{
+    output.filled_to(next_);
+}
 
 inline bool output_block::make_room()
 {
@@ -97,35 +205,47 @@ inline const char *output_block::last_room() const
     return buffer_.data() + buffer_.size() - longest_cycle_output;
 }
 
-// Lays out more slots when the pending output has reached the last, 4 KiB at
-// a time, since other output may soon overwrite them.
-inline result_slots output_block::free_slots()
+// A chained result writes the next slot's first bytes; the first slot's
+// are written here.
+inline slot_writer<slot_fill::chained> output_block::chained_slots(const char *last)
 {
-    if (!in_slots_)
-        return {out_, last_room(), false};
-    if (out_ == laid_out_end_) {
-        constexpr std::size_t lay_out_step = 4096;
-        const auto left = static_cast<std::size_t>(buffer_.data() + buffer_.size() - out_);
-        laid_out_end_ = layout_.lay_out(out_, std::min(lay_out_step, left));
-    }
-    return {out_, std::min<const char *>(last_room(), laid_out_end_ - layout_.size()), true};
+    store_sixteen(out_, layout_.sixteen_at(0));
+    return {out_, last, bytes_};
 }
 
+inline void output_block::put_digit_result(chunk16 word)
+{
+    assert(out_ <= last_room());
+    if (in_slots_ && out_ < laid_out_end_) {
+        slot_writer<slot_fill::into_copy> slots(out_, out_, bytes_);
+        slots.put(word);
+        slots.hand_back(*this);
+    } else {
+        slot_writer<slot_fill::chained> slots = chained_slots(out_);
+        slots.put(word);
+        slots.hand_back(*this);
+    }
+}
+
+// Chained results in the slots' places make slots of them.
 inline void output_block::filled_to(char *end)
 {
     assert(end >= out_ && end <= buffer_.data() + buffer_.size());
+    if (in_slots_ && out_ == laid_out_end_)
+        laid_out_end_ = end;
     out_ = end;
     check_slots();
 }
 
-// The slot rules, checked in debug builds: slots are whole copies from the
-// buffer's start, and a result filled into slots ends on a slot's end.
+// The slot rules, checked in debug builds: slots lie one behind the other
+// from the buffer's start, and a result in slots ends on a slot's end.
 inline void output_block::check_slots() const
 {
     [[maybe_unused]] const auto slot_offset = [this](const char *p) {
         return static_cast<std::size_t>(p - buffer_.data()) % layout_.size();
     };
     assert(out_ <= buffer_.data() + buffer_.size());
+    assert(laid_out_end_ <= buffer_.data() + buffer_.size());
     assert(slot_offset(laid_out_end_) == 0);
     assert(!in_slots_ || (out_ <= laid_out_end_ && slot_offset(out_) == 0));
 }

@@ -52,13 +52,15 @@ inline void store_sixteen(char *p, chunk16 bytes)
     *reinterpret_cast<unaligned_chunk16 *>(p) = bytes;
 }
 
+// The chunk as two 64-bit numbers, in the machine's byte order.
+using chunk16_halves [[gnu::vector_size(16)]] = std::uint64_t;
+
 // One half of the chunk, the first eight bytes (0) or the last (1), as one
 // number whose lowest byte is the half's first: one move out of a vector
 // register, where a loop over the bytes costs clang a byte's extraction each.
 inline std::uint64_t half_of(chunk16 bytes, std::size_t half)
 {
-    using halves [[gnu::vector_size(16)]] = std::uint64_t;
-    const std::uint64_t value = std::bit_cast<halves>(bytes)[half];
+    const std::uint64_t value = std::bit_cast<chunk16_halves>(bytes)[half];
     if constexpr (std::endian::native == std::endian::big)
         return __builtin_bswap64(value);
     return value;
@@ -88,13 +90,96 @@ inline chunk16 white_space_flags(chunk16 bytes)
     return std::bit_cast<chunk16>((bytes == ' ') | (bytes - '\t' <= '\r' - '\t'));
 }
 
+// Whether any byte of the chunk is not zero, in either byte order.
+inline bool any_byte_set(chunk16 bytes)
+{
+    const auto halves = std::bit_cast<chunk16_halves>(bytes);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Where the first byte of the chunk that is not zero lies, 16 if none is.
+inline std::size_t first_set_byte_at(chunk16 bytes)
+{
+    if (const std::uint64_t first = first_eight_of(bytes); first != 0)
+        return static_cast<std::size_t>(std::countr_zero(first)) / 8;
+    return 8 + static_cast<std::size_t>(std::countr_zero(last_eight_of(bytes))) / 8;
+}
+
 // Where the first white space among the sixteen bytes lies, 16 if none does.
 inline std::size_t first_white_space_at(chunk16 bytes)
 {
-    const chunk16 white = white_space_flags(bytes);
-    if (const std::uint64_t first = first_eight_of(white); first != 0)
-        return static_cast<std::size_t>(std::countr_zero(first)) / 8;
-    return 8 + static_cast<std::size_t>(std::countr_zero(last_eight_of(white))) / 8;
+    return first_set_byte_at(white_space_flags(bytes));
+}
+
+// Four chunks at a time, as long searches go: one test of them all, then
+// one for each of those that it finds something in.
+inline constexpr std::size_t chunks_at_once = 4;
+
+// Where a long search may go on four chunks at a time from p on: as long as
+// the last of them starts before end, so that none reads past end + 16.
+inline const char *quads_end(const char *p, const char *end)
+{
+    constexpr auto behind = static_cast<std::ptrdiff_t>((chunks_at_once - 1) * sizeof(chunk16));
+    return end - p > behind ? end - behind : p;
+}
+
+// Every four chunks' white space flags from p on, while they start before
+// last, each given to all_of, until it says that the four are not all alike:
+// where those four start, or where none are left.
+template <class Test>
+const char *first_quad_that_fails(const char *p, const char *last, Test all_of)
+{
+    for (; p < last; p += chunks_at_once * sizeof(chunk16)) {
+        const chunk16 flags[] = {white_space_flags(load_sixteen(p)),
+                                 white_space_flags(load_sixteen(p + sizeof(chunk16))),
+                                 white_space_flags(load_sixteen(p + 2 * sizeof(chunk16))),
+                                 white_space_flags(load_sixteen(p + 3 * sizeof(chunk16)))};
+        if (!all_of(flags))
+            break;
+    }
+    return p;
+}
+
+// The first byte from p on that is no white space, p no further than end,
+// where the first of the sixteen readable bytes behind end is no white space
+// (as the mark is).  Most runs end in their first sixteen bytes, which are
+// told apart first; longer ones go four chunks at a time while all four
+// start before end, then one at a time, where the mark ends the run without
+// a test of its own.  No load reads past end + 16.
+inline const char *skip_white_space(const char *p, const char *end)
+{
+    if (const std::size_t at = first_set_byte_at(~white_space_flags(load_sixteen(p)));
+        at < sizeof(chunk16))
+        return p + at;
+    p += sizeof(chunk16);
+    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[4]) {
+        return !any_byte_set(~(flags[0] & flags[1] & flags[2] & flags[3]));
+    });
+    for (;; p += sizeof(chunk16))
+        if (const std::size_t at = first_set_byte_at(~white_space_flags(load_sixteen(p)));
+            at < sizeof(chunk16))
+            return p + at;
+}
+
+// The first white space from p on, or end if none comes before it, p no
+// further than end, where the sixteen bytes behind end are readable and
+// none of them white space (as the mark is).  Most words end in their first
+// sixteen bytes, which are told apart first; longer ones are searched four
+// chunks at a time while all four start before end, then one at a time.  No
+// load starts at or beyond end, except the first when p is end, so none
+// reads past end + 16.
+inline const char *find_white_space(const char *p, const char *end)
+{
+    if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
+        return p + at;
+    p += sizeof(chunk16);
+    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[4]) {
+        return !any_byte_set(flags[0] | flags[1] | flags[2] | flags[3]);
+    });
+    for (; p < end; p += sizeof(chunk16))
+        if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
+            return p + at;
+    return end;
 }
 
 // A byte is a digit when, with the bits of '0' flipped, it is below 10:

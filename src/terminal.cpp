@@ -1,20 +1,44 @@
 #include "terminal.hpp"
 
+#include <algorithm>
+
 namespace folvane {
+
+void terminal_cursor::output_shown(std::span<const char> bytes, std::size_t typed_ahead)
+{
+    if (bytes.empty())
+        return;
+    at_line_start_ = bytes.back() == '\n';
+    typed_ahead_ = typed_ahead;
+}
+
+// The bytes typed ahead come first, and were shown before the last output;
+// the rest were shown after it, where the echo is on.
+void terminal_cursor::keys_read(std::span<const char> bytes, bool echoed)
+{
+    const std::size_t ahead = std::min(typed_ahead_, bytes.size());
+    typed_ahead_ -= ahead;
+    if (echoed && ahead < bytes.size())
+        at_line_start_ = bytes.back() == '\n';
+}
 
 io_result echoed_source::read(std::span<char> buffer)
 {
     const io_result got = input_.read(buffer);
-    if (cursor_ != nullptr)
-        cursor_->passed_over(buffer.first(got.bytes));
+    if (keys_ != nullptr && got.bytes != 0)
+        cursor_.keys_read(buffer.first(got.bytes), keys_->echoes());
     return got;
 }
 
+// What is waiting to be read is counted before the output goes out, so that
+// all of it was shown before the output; a key typed in the moment between
+// the two counts as shown after it.
 int shown_sink::write_all(std::span<const char> bytes)
 {
+    const std::size_t typed_ahead = keys_ != nullptr ? keys_->bytes_waiting() : 0;
     const int error = output_.write_all(bytes);
     if (error == 0)
-        cursor_.passed_over(bytes);
+        cursor_.output_shown(bytes, typed_ahead);
     return error;
 }
 

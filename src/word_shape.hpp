@@ -31,10 +31,8 @@ class word_shape {
     [[nodiscard]] std::size_t length() const { return length_; }
 
     // Whether the sixteen bytes at p, which must be readable, fit.
-    [[nodiscard]] bool fits(const char *p) const
-    {
-        return bytes_in_ranges(load_sixteen(p), first_, width_);
-    }
+    [[nodiscard]] bool fits(const char *p) const { return fits(load_sixteen(p)); }
+    [[nodiscard]] bool fits(chunk16 bytes) const { return bytes_in_ranges(bytes, first_, width_); }
 
     // The shape of the word from word to word_end, whose first nine bytes
     // are digits, with the white space up to next: none unless the rest of

@@ -17,6 +17,7 @@ import shlex
 import signal
 import subprocess
 import sys
+import termios
 import threading
 import time
 import unittest
@@ -91,13 +92,27 @@ def rest_of_screen(master):
         return b""
 
 
+IFLAG, LFLAG = 0, 3  # the input and local flags in what termios.tcgetattr gives
+
+
+def without(flags, flag):
+    """Terminal settings with one flag cleared: IFLAG and termios.ICRNL, say."""
+    def clear(fd):
+        settings = termios.tcgetattr(fd)
+        settings[flags] &= ~flag
+        termios.tcsetattr(fd, termios.TCSANOW, settings)
+    return clear
+
+
 class OnATerminal(unittest.TestCase):
     """What a person at a terminal sees, echo included."""
 
-    def converse(self, keys):
+    def converse(self, keys, settings=None):
         """The screen after each typed text, shown in full, then what is left; and the
-        exit status."""
+        exit status.  settings changes the terminal's before the program starts."""
         master, slave = pty.openpty()
+        if settings:
+            settings(slave)
         with subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
                               stderr=subprocess.PIPE) as p:
             os.close(slave)
@@ -144,11 +159,84 @@ class OnATerminal(unittest.TestCase):
                 self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978"] +
                                  [shown for _, shown in keys] + [b""])
 
+    def test_the_shell_prompt_starts_its_own_line_whatever_the_terminal_showed_first(self):
+        # A terminal shows keys as they are typed, not as they are read: a
+        # line typed ahead of the prompt was shown before it, and with the
+        # echo off nothing typed is shown.  Either way the program ends the
+        # prompt's line at the end of input.
+        result = b"ISBN=0306406152\r\n\r\nFolvane\r\nEnter Upper Range: 978"
+        for what, settings, keys in (
+            ("a line and a blank line typed at once", None,
+             [(b"030640615\n\n", b"030640615\r\n\r\n" + result)]),
+            # The terminal turns the CR into a line feed, and the line feed
+            # that follows is a blank line typed ahead.
+            ("Enter sending CR LF", None,
+             [(b"030640615\r\n", b"030640615\r\n\r\n" + result)]),
+            ("CR LF kept as it is", without(IFLAG, termios.ICRNL),
+             [(b"030640615\r\n", b"030640615^M\r\n" + result)]),
+            ("CR LF kept, two lines at once", without(IFLAG, termios.ICRNL),
+             [(b"030640615\r\n\r\n", b"030640615^M\r\n^M\r\n" + result)]),
+            ("the echo off", without(LFLAG, termios.ECHO), [(b"\n", b"")]),
+            ("the echo off, behind a result", without(LFLAG, termios.ECHO),
+             [(b"030640615\n", result), (b"\n", b"")]),
+        ):
+            with self.subTest(what):
+                screens, status = self.converse(keys + [(b"\x04", b"\r\n")], settings)
+                self.assertEqual(status, 0)
+                self.assertEqual(screens, [b"Folvane\r\nEnter Upper Range: 978"] +
+                                 [shown for _, shown in keys] + [b"\r\n", b""])
+
+    def test_keys_typed_at_another_terminal_show_nothing_on_this_one(self):
+        # Their echo goes to the terminal that they are typed at.
+        keyboard, keys = pty.openpty()
+        master, slave = pty.openpty()
+        with subprocess.Popen(COMMAND, stdin=keys, stdout=slave, stderr=subprocess.PIPE) as p:
+            os.close(keys)
+            os.close(slave)
+            screen = read_exactly(master, len(PROMPT) + 1)
+            os.write(keyboard, b"\n")
+            self.assertEqual(read_exactly(keyboard, 2), b"\r\n")
+            os.write(keyboard, b"\x04")
+            status = p.wait(TIMEOUT)
+            screen += rest_of_screen(master)
+            self.assertEqual(p.stderr.read(), b"")
+        os.close(keyboard)
+        os.close(master)
+        self.assertEqual((status, screen), (0, b"Folvane\r\nEnter Upper Range: 978\r\n"))
+
+    def test_a_diagnostic_at_the_terminal_starts_a_line_of_its_own(self):
+        directory = os.open("/", os.O_RDONLY)
+        master, slave = pty.openpty()
+        try:
+            status = subprocess.run(COMMAND, stdin=directory, stdout=slave, stderr=slave,
+                                    timeout=TIMEOUT).returncode
+        finally:
+            os.close(directory)
+            os.close(slave)
+        expected = (b"Folvane\r\nEnter Upper Range: 978\r\n"
+                    b"folvane: cannot read standard input: Is a directory\r\n")
+        screen = read_exactly(master, len(expected)) + rest_of_screen(master)
+        os.close(master)
+        self.assertEqual((status, screen), (1, expected))
+
+    def test_a_failed_last_line_end_is_reported(self):
+        # The terminal hangs up after the prompt, and the line end that the
+        # end of input calls for cannot be written.
+        master, slave = pty.openpty()
+        with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=slave,
+                              stderr=subprocess.PIPE) as p:
+            os.close(slave)
+            read_exactly(master, len(PROMPT) + 1)
+            os.close(master)
+            _, err = p.communicate(b"", timeout=TIMEOUT)
+        self.assertEqual((p.returncode, err),
+                         (1, error_line(b"cannot write standard output: Input/output error")))
+
     def test_output_alone_at_a_terminal_ends_its_last_line_at_the_end_of_input(self):
         # Input from a pipe is not echoed, so at the end of input the program
-        # ends the prompt's line itself; after an exit word it writes nothing
-        # more.
-        for text, end in ((b"", b"\r\n"), (b"exit\n", b"")):
+        # ends the prompt's line itself, even behind a line feed read last;
+        # after an exit word it writes nothing more.
+        for text, end in ((b"", b"\r\n"), (b"\n", b"\r\n"), (b"exit\n", b"")):
             with self.subTest(text=text):
                 master, slave = pty.openpty()
                 result = subprocess.run(COMMAND, input=text, stdout=slave,
@@ -158,6 +246,25 @@ class OnATerminal(unittest.TestCase):
                 os.close(master)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(screen, b"Folvane\r\nEnter Upper Range: 978" + end)
+
+
+class Loading(unittest.TestCase):
+    """The program starts like /bin/true: it loads the C library and nothing else."""
+
+    def test_no_library_but_the_c_library_is_needed(self):
+        dynamic = subprocess.run(["readelf", "--dynamic", COMMAND[-1]], capture_output=True,
+                                 check=True, timeout=TIMEOUT).stdout.decode()
+        needed = [line.split("[")[1].rstrip("]") for line in dynamic.splitlines()
+                  if "(NEEDED)" in line]
+        headers = subprocess.run(["readelf", "--program-headers", COMMAND[-1]],
+                                 capture_output=True, check=True, timeout=TIMEOUT).stdout.decode()
+        if "INTERP" not in headers:
+            # A static program, as the cross builds are: nothing is loaded.
+            self.assertEqual(needed, [])
+            return
+        self.assertTrue(needed)
+        for library in needed:
+            self.assertRegex(library, r"^libc\.so\.[0-9]+$")
 
 
 class Batch(unittest.TestCase):
@@ -288,17 +395,28 @@ class Failures(unittest.TestCase):
         if stdout is not None:
             self.assertEqual(result.stdout, stdout)
 
-    def test_full_disk(self):
+    def test_failed_reads_and_writes(self):
+        # What is pending goes out before a failed read is reported.
+        written, read = b"cannot write standard output", b"cannot read standard input"
+        directory = os.open("/", os.O_RDONLY)
+        self.addCleanup(os.close, directory)
         with open("/dev/full", "wb") as full:
-            result = subprocess.run(COMMAND, input=b"030640615\nexit\n", stdout=full,
-                                    stderr=subprocess.PIPE, timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot write standard output", b"No space left on device",
-                          None)
-
-    def test_closed_standard_output(self):
-        result = subprocess.run(COMMAND, input=b"030640615\n", stderr=subprocess.PIPE,
-                                preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot write standard output", b"Bad file descriptor", None)
+            for what, options, failure, reason, stdout in (
+                ("a full disk", dict(input=b"030640615\nexit\n", stdout=full,
+                                     stderr=subprocess.PIPE),
+                 written, b"No space left on device", None),
+                ("a closed standard output", dict(input=b"030640615\n", stderr=subprocess.PIPE,
+                                                  preexec_fn=lambda: os.close(1)),
+                 written, b"Bad file descriptor", None),
+                ("a directory as standard input", dict(stdin=directory, capture_output=True),
+                 read, b"Is a directory", PROMPT),
+                ("a closed standard input", dict(capture_output=True,
+                                                 preexec_fn=lambda: os.close(0)),
+                 read, b"Bad file descriptor", PROMPT),
+            ):
+                with self.subTest(what):
+                    result = subprocess.run(COMMAND, timeout=TIMEOUT, **options)
+                    self.assert_fails(result, failure, reason, stdout)
 
     def test_broken_pipe(self):
         # With SIGPIPE ignored the failed write is reported; by default the
@@ -317,20 +435,6 @@ class Failures(unittest.TestCase):
             else:
                 self.assertEqual(result.returncode, -signal.SIGPIPE)
                 self.assertEqual(result.stderr, b"")
-
-    def test_directory_as_standard_input(self):
-        directory = os.open("/", os.O_RDONLY)
-        try:
-            result = subprocess.run(COMMAND, stdin=directory, capture_output=True,
-                                    timeout=TIMEOUT)
-        finally:
-            os.close(directory)
-        self.assert_fails(result, b"cannot read standard input", b"Is a directory", PROMPT)
-
-    def test_closed_standard_input(self):
-        result = subprocess.run(COMMAND, capture_output=True, preexec_fn=lambda: os.close(0),
-                                timeout=TIMEOUT)
-        self.assert_fails(result, b"cannot read standard input", b"Bad file descriptor", PROMPT)
 
 
 if __name__ == "__main__":

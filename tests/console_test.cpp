@@ -73,124 +73,146 @@ bool fake_is_terminal(int)
     return false;
 }
 
+bool fake_same_terminal(int, int)
+{
+    return false;
+}
+
+std::size_t fake_bytes_waiting(int)
+{
+    return 0;
+}
+
+bool fake_echoes(int)
+{
+    return false;
+}
+
 void fake_set_binary(int) {}
 
-constexpr folvane::system_calls fake_calls = {fake_read, fake_write, fake_wait, fake_is_terminal,
-                                              fake_set_binary};
+constexpr folvane::system_calls fake_calls = {
+    fake_read,          fake_write,         fake_wait,   fake_is_terminal,
+    fake_same_terminal, fake_bytes_waiting, fake_echoes, fake_set_binary};
 constexpr folvane::text_conventions posix_text = {"\n", false};
 constexpr folvane::text_conventions windows_text = {"\r\n", true};
 
-std::string read_all(folvane::fd_source &source)
+struct write_case {
+    std::string_view what;
+    std::deque<long> steps;
+    std::deque<int> wait_failures;
+    int error;
+    std::string_view written;
+    std::vector<bool> waits;
+};
+
+constexpr std::string_view result = "ISBN=0306406152";
+
+// A descriptor left non-blocking says that a write would block; the sink
+// waits until it is ready, and goes on.  A signal that interrupts the wait
+// is no failure; any other failure of the wait is the write's.  A write that
+// takes nothing fails as a full disk does, rather than being tried for ever.
+const write_case write_cases[] = {
+    {"interrupted and short writes", {-EINTR, 3, -EINTR, 2, 1000}, {}, 0, result, {}},
+    {"a failed write", {4, -EPIPE}, {}, EPIPE, "ISBN", {}},
+    {"writes that would block", {5, -EAGAIN, -EAGAIN, 1000}, {}, 0, result, {true, true}},
+    {"an interrupted wait", {-EAGAIN, 1000}, {EINTR}, 0, result, {true}},
+    {"a failed wait", {-EAGAIN}, {EBADF}, EBADF, "", {true}},
+    {"a write that takes no byte", {3, 0}, {}, ENOSPC, "ISB", {}},
+};
+
+TEST(fd_sink, writes_every_byte_or_reports_why_not)
 {
-    std::string text;
-    std::array<char, 64> buffer{};
-    for (folvane::io_result got; (got = source.read(buffer)).bytes != 0;)
-        text.append(buffer.data(), got.bytes);
-    return text;
-}
-
-TEST(fd_sink, retries_interrupted_and_short_writes)
-{
-    fake = {{-EINTR, 3, -EINTR, 2, 1000}, "", "", {}};
-    folvane::fd_sink sink(1, fake_calls, posix_text);
-    EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152\n\n")), 0);
-    EXPECT_EQ(fake.written, "ISBN=0306406152\n\n");
-    EXPECT_TRUE(fake.steps.empty());
-}
-
-TEST(fd_sink, reports_the_error_of_a_failed_write)
-{
-    fake = {{4, -EPIPE}, "", "", {}};
-    folvane::fd_sink sink(1, fake_calls, posix_text);
-    EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152")), EPIPE);
-    EXPECT_EQ(fake.written, "ISBN");
-}
-
-TEST(fd_source, retries_interrupted_reads_and_reports_end_and_failure)
-{
-    fake = {{-EINTR, -EINTR, 1000, 1000, -EISDIR}, "030640615\n", "", {}};
-    folvane::fd_source source(0, fake_calls, posix_text);
-    std::array<char, 64> buffer{};
-
-    const folvane::io_result first = source.read(buffer);
-    EXPECT_EQ(first.bytes, 10u);
-    EXPECT_EQ(first.error, 0);
-    EXPECT_EQ(std::string_view(buffer.data(), first.bytes), "030640615\n");
-
-    const folvane::io_result at_end = source.read(buffer);
-    EXPECT_EQ(at_end.bytes, 0u);
-    EXPECT_EQ(at_end.error, 0);
-
-    EXPECT_EQ(source.read(buffer).error, EISDIR);
-}
-
-// A descriptor left non-blocking says that a call would block; the console
-// waits until it is ready, the way it needs, and goes on.
-TEST(fd_source_and_sink, wait_on_a_descriptor_that_would_block)
-{
-    fake = {{-EAGAIN, 1000, -EWOULDBLOCK, 1000}, "030640615\n", "", {}};
-    folvane::fd_source source(0, fake_calls, posix_text);
-    EXPECT_EQ(read_all(source), "030640615\n");
-    EXPECT_EQ(fake.waits, (std::vector<bool>{false, false}));
-
-    fake = {{5, -EAGAIN, -EAGAIN, 1000}, "", "", {}};
-    folvane::fd_sink sink(1, fake_calls, posix_text);
-    EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152")), 0);
-    EXPECT_EQ(fake.written, "ISBN=0306406152");
-    EXPECT_EQ(fake.waits, (std::vector<bool>{true, true}));
-}
-
-// A signal that interrupts the wait is no failure: the call is made again.
-// Any other failure of the wait is the call's.
-TEST(fd_source_and_sink, retry_a_wait_that_a_signal_interrupted)
-{
-    fake = {{-EAGAIN, 1000}, "030640615\n", "", {}, {EINTR}};
-    folvane::fd_source source(0, fake_calls, posix_text);
-    EXPECT_EQ(read_all(source), "030640615\n");
-
-    fake = {{-EAGAIN, 1000}, "", "", {}, {EINTR}};
-    folvane::fd_sink sink(1, fake_calls, posix_text);
-    EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152")), 0);
-    EXPECT_EQ(fake.written, "ISBN=0306406152");
-
-    fake = {{-EAGAIN}, "", "", {}, {EBADF}};
-    folvane::fd_sink failing(1, fake_calls, posix_text);
-    EXPECT_EQ(failing.write_all(std::string_view("ISBN")), EBADF);
-}
-
-// A write that takes nothing fails as a full disk does, rather than being
-// tried for ever.
-TEST(fd_sink, reports_a_write_that_takes_no_byte_as_no_space)
-{
-    fake = {{3, 0}, "", "", {}};
-    folvane::fd_sink sink(1, fake_calls, posix_text);
-    EXPECT_EQ(sink.write_all(std::string_view("ISBN=0306406152")), ENOSPC);
-    EXPECT_EQ(fake.written, "ISB");
-    EXPECT_TRUE(fake.steps.empty());
-}
-
-TEST(fd_source, ends_the_input_at_byte_26_only_where_the_platform_says_so)
-{
-    const std::string input = "030640615\r\n\x1a"
-                              "080442957\r\n";
-    fake = {{1000, 1000, 1000}, input, "", {}};
-    folvane::fd_source posix(0, fake_calls, posix_text);
-    EXPECT_EQ(read_all(posix), input);
-
-    // Byte 26 at the start of a read, and in the middle of one; nothing is
-    // read after it.
-    for (long first_read : {11L, 1000L}) {
-        fake = {{first_read, 1000, 1000}, input, "", {}};
-        folvane::fd_source windows(0, fake_calls, windows_text);
-        EXPECT_EQ(read_all(windows), "030640615\r\n") << first_read;
-        EXPECT_EQ(fake.steps.size(), first_read == 11 ? 1u : 2u) << first_read;
+    for (const write_case &c : write_cases) {
+        fake = {c.steps, "", "", {}, c.wait_failures};
+        folvane::fd_sink sink(1, fake_calls, posix_text);
+        EXPECT_EQ(sink.write_all(result), c.error) << c.what;
+        EXPECT_EQ(fake.written, c.written) << c.what;
+        EXPECT_EQ(fake.waits, c.waits) << c.what;
+        EXPECT_TRUE(fake.steps.empty()) << c.what;
     }
 }
 
-TEST(fd_sink, ends_lines_as_the_platform_does)
+struct read_case {
+    std::string_view what;
+    std::deque<long> steps;
+    std::deque<int> wait_failures;
+    const folvane::text_conventions &text;
+    std::string_view readable;
+    std::vector<std::pair<std::string_view, int>> reads; // bytes and error of each
+    std::vector<bool> waits;
+    std::size_t steps_left = 0;
+};
+
+constexpr std::string_view line = "030640615\n";
+constexpr std::string_view ended_by_byte_26 = "030640615\r\n\x1a"
+                                              "080442957\r\n";
+
+// Reads are made again after a signal, and after a wait where the
+// descriptor would block, as writes are.  Byte 26 ends the input where the
+// platform says so, at the start of a read or in the middle of one, and
+// nothing is read after it.
+const read_case read_cases[] = {
+    {"interrupted reads, the end, a failure",
+     {-EINTR, -EINTR, 1000, 1000, -EISDIR},
+     {},
+     posix_text,
+     line,
+     {{line, 0}, {"", 0}, {"", EISDIR}},
+     {}},
+    {"reads that would block",
+     {-EAGAIN, 1000, -EWOULDBLOCK, 1000},
+     {},
+     posix_text,
+     line,
+     {{line, 0}, {"", 0}},
+     {false, false}},
+    {"an interrupted wait",
+     {-EAGAIN, 1000, 1000},
+     {EINTR},
+     posix_text,
+     line,
+     {{line, 0}, {"", 0}},
+     {false}},
+    {"a failed wait", {-EAGAIN}, {EBADF}, posix_text, line, {{"", EBADF}}, {false}},
+    {"byte 26 on POSIX",
+     {1000, 1000},
+     {},
+     posix_text,
+     ended_by_byte_26,
+     {{ended_by_byte_26, 0}, {"", 0}},
+     {}},
+    {"byte 26 at a read's start on Windows",
+     {11, 1000, 1000},
+     {},
+     windows_text,
+     ended_by_byte_26,
+     {{"030640615\r\n", 0}, {"", 0}},
+     {},
+     1},
+    {"byte 26 in a read on Windows",
+     {1000, 1000, 1000},
+     {},
+     windows_text,
+     ended_by_byte_26,
+     {{"030640615\r\n", 0}, {"", 0}},
+     {},
+     2},
+};
+
+TEST(fd_source, reads_what_there_is_until_the_end_or_a_failure)
 {
-    EXPECT_EQ(folvane::fd_sink(1, fake_calls, posix_text).line_end(), "\n");
-    EXPECT_EQ(folvane::fd_sink(1, fake_calls, windows_text).line_end(), "\r\n");
+    for (const read_case &c : read_cases) {
+        fake = {c.steps, std::string(c.readable), "", {}, c.wait_failures};
+        folvane::fd_source source(0, fake_calls, c.text);
+        std::array<char, 64> buffer{};
+        for (const auto &[bytes, error] : c.reads) {
+            const folvane::io_result got = source.read(buffer);
+            EXPECT_EQ(std::string_view(buffer.data(), got.bytes), bytes) << c.what;
+            EXPECT_EQ(got.error, error) << c.what;
+        }
+        EXPECT_EQ(fake.waits, c.waits) << c.what;
+        EXPECT_EQ(fake.steps.size(), c.steps_left) << c.what;
+    }
 }
 
 } // namespace

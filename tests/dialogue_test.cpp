@@ -1,9 +1,11 @@
 #include "dialogue.hpp"
+#include "isbn10.hpp"
 #include "support/memory_streams.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <initializer_list>
 #include <string>
@@ -161,6 +163,61 @@ TEST(dialogue, writes_the_transcript_whatever_the_read_sizes_and_line_ends)
     }
 }
 
+// The result line of any word, from the check rule: its first nine bytes,
+// zeros behind a shorter word.
+std::string result_of(std::string_view word)
+{
+    std::array<char, folvane::isbn10_body_size> body{};
+    std::copy_n(word.begin(), std::min(word.size(), body.size()), body.begin());
+    std::string line = "ISBN=";
+    for (char c : body)
+        line += std::to_string(folvane::digit_value(c));
+    return line.append(folvane::check_character(folvane::isbn10_check_value(body)));
+}
+
+// Words of every length from 1 to 70 bytes, each behind a run of white
+// space, so that words and runs end at every offset from the sixteen bytes
+// that a search loads first and from every later chunk, and cut by reads of
+// several sizes at every offset: each word is one word, whatever follows it,
+// and the exit word at the end is one too.
+TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_and_a_read)
+{
+    struct word_kind {
+        const char *name;
+        std::string_view first_bytes; // then the word's filler
+        char filler;
+    };
+    constexpr word_kind kinds[] = {{"letters", "", 'q'},
+                                   {"digits", "", '7'},
+                                   {"nine digits, then letters", "030640615", 'q'},
+                                   {"bytes above 127", "", '\xE9'}};
+    constexpr std::size_t runs[] = {1, 2, 7, 15, 16, 17, 31, 32, 33, 48, 64, 65, 79, 80, 81};
+    for (const word_kind &kind : kinds) {
+        for (std::size_t run : runs) {
+            std::string white;
+            for (std::size_t i = 0; i < run; ++i)
+                white += " \t\n\v\f\r\n"[i % 7];
+            std::string input;
+            std::string expected(prompt);
+            for (std::size_t length = 1; length <= 70; ++length) {
+                std::string word(kind.first_bytes.substr(0, length));
+                word.resize(length, kind.filler);
+                input.append(word).append(white);
+                expected.append(result_of(word)).append("\n\n").append(prompt);
+            }
+            input.append("exit").append(white).append("030640615\n");
+            for (std::size_t chunk_size :
+                 {std::string::npos, std::size_t{13}, std::size_t{16}, std::size_t{17}}) {
+                const transcript t = converse(input, chunk_size);
+                ASSERT_TRUE(t.output == expected && t.end == dialogue_end::exit_word)
+                    << kind.name << ", runs of " << run << ", reads of " << chunk_size
+                    << ", first difference at byte "
+                    << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
+            }
+        }
+    }
+}
+
 TEST(dialogue, every_exit_word_ends_it_before_any_result)
 {
     for (const char *word : {"exit", "EXIT", "quit", "QUIT", "end", "END"}) {
@@ -294,9 +351,11 @@ TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
     EXPECT_LT(sink.writes, 100u);
 }
 
+// A failed read is no end of input: the word that it may have stopped in
+// the middle of gets no answer.
 TEST(dialogue, reports_a_failed_read_after_writing_what_is_pending)
 {
-    memory_source source("030640615\n");
+    memory_source source("030640615\n080442957");
     source.error_at_end = EISDIR;
     memory_sink sink;
     const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());

@@ -1,6 +1,8 @@
-// The output block's slots: results filled into them, other text at every
-// distance from a slot's start, then results again, come out exactly.
+// The output block's slots: results written into them, one at a time and in
+// runs, other text at every distance from a slot's start, then results
+// again, come out exactly.
 #include "dialogue_text.hpp"
+#include "isbn10.hpp"
 #include "output_block.hpp"
 #include "support/memory_streams.hpp"
 
@@ -15,36 +17,46 @@ namespace {
 
 using folvane::testing::memory_sink;
 
-// A digit word's result, as the fast path writes it into the next slot.
-void put_digit_result(folvane::output_block &output, const folvane::result_layout &layout,
-                      std::string_view digits, char check)
+// The first sixteen bytes of a word of nine digits and the byte behind them.
+folvane::chunk16 word_of(std::string_view digits)
 {
-    ASSERT_TRUE(output.make_room());
     std::array<char, 16> bytes{};
     std::memcpy(bytes.data(), digits.data(), digits.size());
-    const folvane::result_slots slots = output.free_slots();
-    ASSERT_LE(slots.first, slots.last);
-    const folvane::chunk16 word = folvane::load_sixteen(bytes.data());
-    if (slots.laid_out)
-        layout.write_into_copy(slots.first, word, check);
-    else
-        layout.write_whole(slots.first, word, check);
-    output.filled_to(slots.first + layout.size());
+    bytes[digits.size()] = '\n';
+    return folvane::load_sixteen(bytes.data());
 }
 
-std::string result_text(std::string_view digits, char check, std::string_view line_end)
+std::string result_text(std::string_view digits, std::string_view line_end)
 {
-    std::string text = "ISBN=" + std::string(digits) + check;
+    const folvane::isbn10_body body(digits.data(), folvane::isbn10_body_size);
+    std::string text = "ISBN=" + std::string(digits) +
+                       std::string(folvane::check_character(folvane::isbn10_check_value(body)));
     for (std::string_view part : {line_end, line_end, std::string_view("Folvane"), line_end,
                                   std::string_view("Enter Upper Range: 978")})
         text += part;
     return text;
 }
 
-// Runs of results long enough to fill the buffer and lay out slots many
-// times, each broken by text of a length from none to more than a slot's, so
-// that the text starts and ends at every distance from a slot's start; then
-// slots again after each flush.
+// Puts count results, the first of them digits_of(first) on, in one run or
+// several, as the room goes: the way the fast path's loop takes them.
+template <class Digits>
+void put_run(folvane::output_block &output, std::size_t first, std::size_t count, Digits digits_of)
+{
+    for (std::size_t taken = 0; taken < count;) {
+        ASSERT_TRUE(output.make_room());
+        output.write_results([&](auto slots) {
+            for (; taken < count && slots.has_room(); ++taken)
+                slots.put(word_of(digits_of(first + taken)));
+            slots.hand_back(output);
+        });
+    }
+}
+
+// Results long enough to fill the buffer and its slots many times, in runs
+// and one at a time, each run broken by text of a length from none to more
+// than two slots', so that the text starts and ends at every distance from a
+// slot's start, and the results behind it are chained, then in slots again
+// after each flush.
 TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from_a_slot)
 {
     for (std::string_view line_end : {"\n", "\r\n"}) {
@@ -54,18 +66,23 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
         folvane::output_block output(sink, buffer, layout);
         std::string expected;
         const std::string other(2 * layout.size() + 1, '-');
+        std::size_t words = 0;
+        const auto digits_of = [](std::size_t i) {
+            return std::to_string(100000000 + i * 7919 % 900000000);
+        };
         for (std::size_t length = 0; length <= other.size(); ++length) {
-            for (std::size_t i = 0; i < 3 * folvane::output_buffer_size / layout.size(); ++i) {
-                const std::string digits =
-                    std::to_string(100000000 + (length * 7919 + i) % 900000000);
-                const char check = static_cast<char>('0' + i % 10);
-                put_digit_result(output, layout, digits, check);
-                expected += result_text(digits, check, line_end);
-                if (i % 97 == 0) {
-                    ASSERT_TRUE(output.make_room());
-                    output.put_text(std::string_view(other).substr(0, length));
-                    expected.append(other, 0, length);
-                }
+            for (std::size_t run = 0; run < 40; ++run) {
+                const std::size_t count = run * 37 % 101 + (run % 5 == 1 ? 700 : 0);
+                put_run(output, words, count, digits_of);
+                for (std::size_t i = 0; i < count; ++i)
+                    expected += result_text(digits_of(words + i), line_end);
+                words += count;
+                ASSERT_TRUE(output.make_room());
+                output.put_digit_result(word_of(digits_of(words)));
+                expected += result_text(digits_of(words++), line_end);
+                ASSERT_TRUE(output.make_room());
+                output.put_text(std::string_view(other).substr(0, run % 3 == 0 ? length : 0));
+                expected.append(other, 0, run % 3 == 0 ? length : 0);
             }
         }
         ASSERT_TRUE(output.flush());
@@ -75,6 +92,8 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
     }
 }
 
+// The error outlives the failed flush: the next one reports it again, and
+// writes nothing, even to a sink that would now take every byte.
 TEST(output_block, keeps_the_error_of_a_failed_write_and_reports_it_again)
 {
     memory_sink sink;
@@ -85,8 +104,19 @@ TEST(output_block, keeps_the_error_of_a_failed_write_and_reports_it_again)
     output.put_text("Folvane");
     EXPECT_FALSE(output.flush());
     EXPECT_EQ(output.write_error(), ENOSPC);
+    sink.capacity = std::string::npos;
     EXPECT_FALSE(output.flush());
+    EXPECT_EQ(output.write_error(), ENOSPC);
     EXPECT_EQ(sink.text, "");
+    EXPECT_EQ(sink.writes, 1u);
+}
+
+// A line end longer than the room kept for a cycle's output allows would be
+// written over; such a layout cannot be made.
+TEST(result_layout, cannot_be_made_with_a_line_end_longer_than_two_bytes)
+{
+    EXPECT_DEATH_IF_SUPPORTED(folvane::result_layout layout("\r\r\n"), "");
+    EXPECT_EQ(folvane::result_layout("\r\n").size(), folvane::result_layout("\n").size() + 3);
 }
 
 } // namespace

@@ -205,8 +205,8 @@ TEST(word_shape, of_a_word_is_the_one_it_has_or_none)
                       folvane::word_shape(digits, white).fits(other.data()));
         }
     }
-    const std::string long_word = std::string(15, '7') + "\n7";
-    const std::string other_bytes = "123456789a\n7";
+    constexpr std::string_view long_word = "777777777777777\n7";
+    constexpr std::string_view other_bytes = "123456789a\n7";
     std::array<char, 32> bytes{};
     std::memcpy(bytes.data(), long_word.data(), long_word.size());
     EXPECT_FALSE(folvane::word_shape::of_word(bytes.data(), bytes.data() + 15, bytes.data() + 16));
@@ -234,5 +234,107 @@ TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_posi
         }
     }
 }
+
+namespace swar_search {
+
+// The input as the searches see it: the text's first size bytes in a buffer
+// of their own, then sixteen zero bytes, as the mark behind the input, and
+// nothing more, so that the sanitizer build sees a load past them.
+std::vector<char> marked(std::string_view text, std::size_t size)
+{
+    std::vector<char> bytes(size + 16, '\0');
+    std::memcpy(bytes.data(), text.data(), size);
+    return bytes;
+}
+
+// Every white byte, in an order that puts each at every offset of a chunk.
+std::string white_run(std::size_t length)
+{
+    std::string run;
+    for (std::size_t i = 0; i < length; ++i)
+        run += " \t\n\v\f\r\n"[i % 7];
+    return run;
+}
+
+// Bytes that are no white space, among them the mark's and those beside
+// white space's codes.
+std::string word(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += "7x\x80\0\x1f!\x08\x0e"[i % 8];
+    return text;
+}
+
+constexpr std::size_t longest_run = 100; // past the first chunk, four more and a few single ones
+
+// One byte of every value at every position, and a later one set too, which
+// must not move the first.
+TEST(any_byte_set, and_first_set_byte_at_agree_with_every_byte_at_every_position)
+{
+    EXPECT_FALSE(folvane::any_byte_set(folvane::chunk16{}));
+    EXPECT_EQ(folvane::first_set_byte_at(folvane::chunk16{}), 16u);
+    for (std::size_t position = 0; position < 16; ++position) {
+        for (int code = 1; code < 256; ++code) {
+            folvane::chunk16 bytes{};
+            bytes[position] = static_cast<unsigned char>(code);
+            ASSERT_TRUE(folvane::any_byte_set(bytes)) << code << " at " << position;
+            ASSERT_EQ(folvane::first_set_byte_at(bytes), position) << code;
+            for (std::size_t later = position + 1; later < 16; ++later) {
+                folvane::chunk16 both = bytes;
+                both[later] = 1;
+                ASSERT_EQ(folvane::first_set_byte_at(both), position) << code << ", " << later;
+            }
+        }
+    }
+}
+
+// A run of white space of every length, then every byte, then more white
+// space, cut by the input's end at every length: the skip stops where a byte
+// loop over the same input, whose mark is no white space, stops.
+TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_end)
+{
+    for (std::size_t length = 0; length <= longest_run; ++length) {
+        for (int code = 0; code < 256; ++code) {
+            const std::string text =
+                white_run(length) + static_cast<char>(code) + white_run(longest_run) + "x";
+            for (std::size_t size = 0; size <= text.size(); ++size) {
+                const std::vector<char> bytes = marked(text, size);
+                std::size_t plain = 0;
+                while (plain_white_space(static_cast<unsigned char>(bytes[plain])))
+                    ++plain;
+                const char *end = bytes.data() + size;
+                ASSERT_EQ(folvane::skip_white_space(bytes.data(), end) - bytes.data(),
+                          static_cast<std::ptrdiff_t>(plain))
+                    << "run of " << length << ", then byte " << code << ", end at " << size;
+            }
+        }
+    }
+}
+
+// A word of every length, then every byte, then more of the word, cut by the
+// input's end at every length: the search finds the first white space before
+// the end, or the end.
+TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_end)
+{
+    for (std::size_t length = 0; length <= longest_run; ++length) {
+        for (int code = 0; code < 256; ++code) {
+            const std::string text =
+                word(length) + static_cast<char>(code) + word(longest_run) + " ";
+            for (std::size_t size = 0; size <= text.size(); ++size) {
+                const std::vector<char> bytes = marked(text, size);
+                std::size_t plain = 0;
+                while (plain < size && !plain_white_space(static_cast<unsigned char>(bytes[plain])))
+                    ++plain;
+                const char *end = bytes.data() + size;
+                ASSERT_EQ(folvane::find_white_space(bytes.data(), end) - bytes.data(),
+                          static_cast<std::ptrdiff_t>(plain))
+                    << "word of " << length << ", then byte " << code << ", end at " << size;
+            }
+        }
+    }
+}
+
+} // namespace swar_search
 
 } // namespace

@@ -1,5 +1,5 @@
 // The cursor at a terminal, as the program follows it to leave the shell's
-// prompt a line of its own.
+// prompt, and a diagnostic, a line of their own.
 #include "support/memory_streams.hpp"
 #include "terminal.hpp"
 
@@ -9,62 +9,174 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 using folvane::testing::memory_sink;
 using folvane::testing::memory_source;
 
-// What the terminal shows of one dialogue, typed in reads of the given
-// sizes, and whether the cursor is then at a line's start.
-bool ends_at_line_start(std::string_view typed, std::size_t read_size, std::string_view written)
+constexpr std::string_view prompt = "Enter Upper Range: 978";
+constexpr std::string_view result_and_prompt = "ISBN=0306406152\n\nFolvane\nEnter Upper Range: 978";
+
+// One thing that the terminal shows: output, behind typed_ahead bytes typed
+// before it and still to be read; or keys read, echoed or not.
+struct event {
+    bool output;
+    std::string_view bytes;
+    std::size_t typed_ahead = 0;
+    bool echoed = true;
+};
+
+event shown(std::string_view bytes, std::size_t typed_ahead = 0)
 {
-    folvane::terminal_cursor cursor;
-    memory_source keys(typed, read_size);
-    memory_sink screen;
-    folvane::echoed_source input(keys, &cursor);
-    folvane::shown_sink output(screen, cursor);
-    EXPECT_EQ(output.write_all(written), 0);
+    return {true, bytes, typed_ahead};
+}
+
+event typed(std::string_view bytes, bool echoed = true)
+{
+    return {false, bytes, 0, echoed};
+}
+
+struct cursor_case {
+    std::string_view what;
+    std::vector<event> events;
+    bool at_line_start;
+};
+
+// The cursor stands where the last byte that the terminal showed left it:
+// the keys typed ahead of an output were shown before it, and keys typed
+// with the echo off not at all.
+const cursor_case cursor_cases[] = {
+    {"nothing shown yet", {}, true},
+    {"the prompt", {shown(prompt)}, false},
+    {"a line typed after the prompt", {shown(prompt), typed("exit\n")}, true},
+    {"a word, then Ctrl-D", {shown(prompt), typed("exit")}, false},
+    {"a line in reads of a few bytes",
+     {shown(prompt), typed("ab"), typed("c\ne"), typed("xit\n")},
+     true},
+    {"a carriage return alone", {shown(prompt), typed("abc\r")}, false},
+    {"a carriage return and a line feed", {shown(prompt), typed("abc\r\n")}, true},
+    {"a result and a prompt behind the line",
+     {typed("030640615\n"), shown(result_and_prompt)},
+     false},
+    // As when Enter sends CR LF and the terminal turns the CR into a line feed.
+    {"a blank line typed ahead of the prompt",
+     {typed("030640615\n"), shown(result_and_prompt, 1), typed("\n")},
+     false},
+    {"lines typed ahead, read one at a time",
+     {shown(prompt, 5), typed("\n"), typed("abc\n")},
+     false},
+    {"lines typed ahead, then one after the prompt",
+     {shown(prompt, 5), typed("\n"), typed("abc\n"), typed("\n")},
+     true},
+    {"a read of lines typed ahead and after", {shown(prompt, 4), typed("abc\nexit\n")}, true},
+    {"a read of a line typed ahead and a word after",
+     {shown(prompt, 4), typed("abc\nexit")},
+     false},
+    {"a later output, with nothing typed ahead of it",
+     {shown(prompt, 4), shown(prompt), typed("abc\n")},
+     true},
+    {"no output at all leaves the count", {shown(prompt, 1), shown(""), typed("\n")}, false},
+    {"a line with the echo off", {shown(prompt), typed("exit\n", false)}, false},
+    {"output behind lines typed with the echo off",
+     {typed("exit\n", false), shown("ISBN=0306406152\n")},
+     true},
+};
+
+TEST(terminal_cursor, stands_where_the_last_byte_that_the_terminal_showed_left_it)
+{
+    for (const cursor_case &c : cursor_cases) {
+        folvane::terminal_cursor cursor;
+        for (const event &e : c.events) {
+            if (e.output)
+                cursor.output_shown(e.bytes, e.typed_ahead);
+            else
+                cursor.keys_read(e.bytes, e.echoed);
+        }
+        EXPECT_EQ(cursor.at_line_start(), c.at_line_start) << c.what;
+    }
+}
+
+// A keyboard whose keys wait and echo as a test says; a key typed while an
+// output goes out waits once it is written.
+struct fake_keyboard final : folvane::keyboard {
+    std::size_t waiting = 0;
+    std::size_t typed_during_output = 0;
+    bool echo = true;
+    [[nodiscard]] std::size_t bytes_waiting() const override { return waiting; }
+    [[nodiscard]] bool echoes() const override { return echo; }
+};
+
+class typing_sink final : public folvane::byte_sink {
+  public:
+    typing_sink(memory_sink &screen, fake_keyboard &keys) : screen_(screen), keys_(keys) {}
+    [[nodiscard]] int write_all(std::span<const char> bytes) override
+    {
+        keys_.waiting += keys_.typed_during_output;
+        return screen_.write_all(bytes);
+    }
+
+  private:
+    memory_sink &screen_;
+    fake_keyboard &keys_;
+};
+
+void read_all(folvane::byte_source &input)
+{
     std::array<char, 64> buffer{};
     while (input.read(buffer).bytes != 0) {
     }
-    return cursor.at_line_start();
 }
 
-TEST(terminal_cursor, follows_the_last_bytes_that_passed_over_it)
+// The keys waiting are counted before the output goes out: a key typed
+// while it does is shown after it.  A write that fails has shown nothing.
+TEST(shown_sink, counts_the_keys_typed_ahead_of_what_it_writes)
 {
-    // A line typed after the prompt and ended with Enter leaves the cursor
-    // at a line's start; a prompt written after it, or Ctrl-D before Enter,
-    // does not.
-    EXPECT_TRUE(ends_at_line_start("exit\n", 64, "Enter Upper Range: 978"));
-    EXPECT_FALSE(ends_at_line_start("", 64, "Enter Upper Range: 978"));
-    EXPECT_FALSE(ends_at_line_start("exit", 64, "Enter Upper Range: 978"));
-    EXPECT_TRUE(ends_at_line_start("abc\nexit\n", 3, "Enter Upper Range: 978"));
-
-    folvane::terminal_cursor cursor;
     memory_sink screen;
-    folvane::shown_sink output(screen, cursor);
-    ASSERT_EQ(output.write_all(std::string_view("ISBN=0306406152\n\n")), 0);
-    EXPECT_TRUE(cursor.at_line_start());
-    ASSERT_EQ(output.write_all(std::string_view("Enter Upper Range: 978")), 0);
-    EXPECT_FALSE(cursor.at_line_start());
-    // A write that fails has shown nothing.
+    fake_keyboard keys;
+    keys.waiting = 1;
+    keys.typed_during_output = 1;
+    typing_sink typing(screen, keys);
+    folvane::terminal_cursor cursor;
+    folvane::shown_sink output(typing, &keys, cursor);
+    ASSERT_EQ(output.write_all(result_and_prompt), 0);
+    memory_source typed_keys("\n\n", 1);
+    folvane::echoed_source input(typed_keys, &keys, cursor);
+    std::array<char, 1> key{};
+    ASSERT_EQ(input.read(key).bytes, 1u);
+    EXPECT_FALSE(cursor.at_line_start()) << "the key typed ahead";
+    ASSERT_EQ(input.read(key).bytes, 1u);
+    EXPECT_TRUE(cursor.at_line_start()) << "the key typed during the output";
+
     screen.capacity = screen.text.size();
-    EXPECT_EQ(output.write_all(std::string_view("\n")), ENOSPC);
-    EXPECT_FALSE(cursor.at_line_start());
+    EXPECT_EQ(output.write_all(prompt), ENOSPC);
+    EXPECT_TRUE(cursor.at_line_start());
 }
 
-// Input that is not typed at a terminal is not echoed, and moves no cursor.
-TEST(terminal_cursor, ignores_input_that_no_terminal_echoes)
+// The source asks the keyboard whether it echoes; with no keyboard, the
+// input is not typed at the output's terminal, and moves no cursor.
+TEST(echoed_source, moves_the_cursor_by_keys_that_the_terminal_echoes)
 {
+    for (const bool echo : {true, false}) {
+        fake_keyboard keys;
+        keys.echo = echo;
+        folvane::terminal_cursor cursor;
+        memory_sink screen;
+        folvane::shown_sink output(screen, &keys, cursor);
+        ASSERT_EQ(output.write_all(prompt), 0);
+        memory_source typed_keys("exit\n");
+        folvane::echoed_source input(typed_keys, &keys, cursor);
+        read_all(input);
+        EXPECT_EQ(cursor.at_line_start(), echo);
+    }
     folvane::terminal_cursor cursor;
-    memory_source keys("exit\n");
     memory_sink screen;
-    folvane::echoed_source input(keys, nullptr);
-    folvane::shown_sink output(screen, cursor);
-    ASSERT_EQ(output.write_all(std::string_view("Enter Upper Range: 978")), 0);
-    std::array<char, 64> buffer{};
-    EXPECT_EQ(input.read(buffer).bytes, 5u);
+    folvane::shown_sink output(screen, nullptr, cursor);
+    ASSERT_EQ(output.write_all(prompt), 0);
+    memory_source piped("exit\n");
+    folvane::echoed_source input(piped, nullptr, cursor);
+    read_all(input);
     EXPECT_FALSE(cursor.at_line_start());
 }
 
@@ -75,7 +187,7 @@ TEST(leave_line_start, ends_the_line_only_where_the_cursor_is_in_one_and_reports
         folvane::terminal_cursor cursor;
         EXPECT_EQ(folvane::leave_line_start(screen, cursor), 0);
         EXPECT_EQ(screen.text, "");
-        cursor.passed_over(std::string_view("Enter Upper Range: 978"));
+        cursor.output_shown(prompt, 0);
         EXPECT_EQ(folvane::leave_line_start(screen, cursor), 0);
         EXPECT_EQ(screen.text, line_end);
 
