@@ -62,6 +62,11 @@ struct slot_bytes {
 template <slot_fill fill>
 class slot_writer {
   public:
+    // Whether results can go on behind other text with a writer of this
+    // kind, got from chained_slots: only chained ones, as other text gives
+    // the slots up.
+    static constexpr bool goes_on_after_text = fill == slot_fill::chained;
+
     // Whether the next result has room.
     [[nodiscard]] bool has_room() const { return next_ <= last_; }
 
@@ -151,7 +156,16 @@ class output_block {
                 return; // at a word of another kind
         }
         if (out_ <= last_room())
-            take_results(chained_slots(last_room()));
+            take_results(start_chain(last_room()));
+    }
+
+    // A writer of chained slots from the next on, as far as the room goes:
+    // the one to go on with behind other text, after a writer's hand_back.
+    [[nodiscard]] slot_writer<slot_fill::chained> chained_slots()
+    {
+        if (out_ > last_room())
+            return {out_, last_room(), bytes_};
+        return start_chain(last_room());
     }
 
     // Writes the result of one word whose first nine bytes are digits,
@@ -170,7 +184,7 @@ class output_block {
     friend class slot_writer;
 
     [[nodiscard]] const char *last_room() const;
-    [[nodiscard]] slot_writer<slot_fill::chained> chained_slots(const char *last);
+    [[nodiscard]] slot_writer<slot_fill::chained> start_chain(const char *last);
     void filled_to(char *end);
     void give_up_slots();
     void check_slots() const;
@@ -207,7 +221,7 @@ inline const char *output_block::last_room() const
 
 // A chained result writes the next slot's first bytes; the first slot's
 // are written here.
-inline slot_writer<slot_fill::chained> output_block::chained_slots(const char *last)
+inline slot_writer<slot_fill::chained> output_block::start_chain(const char *last)
 {
     store_sixteen(out_, layout_.sixteen_at(0));
     return {out_, last, bytes_};
@@ -221,7 +235,7 @@ inline void output_block::put_digit_result(chunk16 word)
         slots.put(word);
         slots.hand_back(*this);
     } else {
-        slot_writer<slot_fill::chained> slots = chained_slots(out_);
+        slot_writer<slot_fill::chained> slots = start_chain(out_);
         slots.put(word);
         slots.hand_back(*this);
     }
