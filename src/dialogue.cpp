@@ -242,7 +242,7 @@ dialogue::step dialogue::end_word()
         return step::exit_word;
     if (!output_.make_room())
         return step::write_failed;
-    if (!digit_words_.put_result(word_.body, output_))
+    if (!digit_run::put_result(word_.body, output_))
         output_.compose_text([this](char *out) { return put_result(out, word_.body, layout_); });
     return step::more_input;
 }
