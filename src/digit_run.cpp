@@ -12,6 +12,13 @@
 namespace folvane {
 namespace {
 
+// Which byte of a word of byte flags is the lowest one set: unsigned, so
+// that it takes a shift and adds into an address as it is.
+std::size_t lowest_byte_at(std::uint64_t flags)
+{
+    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+}
+
 // Where a word ends and the next one starts.
 struct word_bounds {
     const char *end = nullptr;
@@ -57,7 +64,7 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
     const std::uint64_t after_end = ~white & -(white & -white);
     if (white == 0 || after_end == 0)
         return search_digit_word(p, white, input_end);
-    return {p + 8 + std::countr_zero(white) / 8, p + 8 + std::countr_zero(after_end) / 8};
+    return {p + 8 + lowest_byte_at(white), p + 8 + lowest_byte_at(after_end)};
 }
 
 // The bounds of a word at p, of any kind, whose end and the next word's
@@ -72,14 +79,14 @@ word_bounds word_in_chunk(const char *p, chunk16 bytes)
         const std::uint64_t after_end = ~last & -(last & -last);
         if (last == 0 || after_end == 0)
             return {};
-        return {p + 8 + std::countr_zero(last) / 8, p + 8 + std::countr_zero(after_end) / 8};
+        return {p + 8 + lowest_byte_at(last), p + 8 + lowest_byte_at(after_end)};
     }
-    const char *const word_end = p + std::countr_zero(first) / 8;
+    const char *const word_end = p + lowest_byte_at(first);
     if (const std::uint64_t after_end = ~first & -(first & -first); after_end != 0)
-        return {word_end, p + std::countr_zero(after_end) / 8};
+        return {word_end, p + lowest_byte_at(after_end)};
     if (~last == 0)
         return {};
-    return {word_end, p + 8 + std::countr_zero(~last) / 8};
+    return {word_end, p + 8 + lowest_byte_at(~last)};
 }
 
 // Sets shape to the word's, if it has one; false if not.  It writes where
