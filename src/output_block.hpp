@@ -44,8 +44,12 @@ struct slot_bytes {
     // tail_at on, and the sixteen that end with the next slot's first bytes.
     static constexpr std::size_t tail_at = result_layout::check_at + 1 + sizeof(chunk16);
     static constexpr std::size_t end_before = sizeof(chunk16) - result_layout::digits_at;
+    // The two reach the longest result's end, and even the shortest's,
+    // with no line end at all, starts behind its digits.
     static_assert(tail_at + sizeof(chunk16) + end_before >=
                   result_layout::check_at + 1 + longest_cycle_end);
+    static_assert(result_layout::check_at + 1 + title.size() + prompt.size() - end_before >=
+                  result_layout::check_at);
 
     explicit slot_bytes(const result_layout &layout);
 
