@@ -34,7 +34,7 @@ set(ignored
     # git's own, a directory in a clone and a file in a worktree
     "/\\.git(/|$)"
     # the build directories that .gitignore names, and this one wherever it is
-    "${top}/build[^/]*(/|$)"
+    "${top}/build[^/]*/"
     # what editors and Python leave behind
     "~$" "\\.swp$" "/\\.#" "/#" "/__pycache__/"
     # a tarball's spec, made again from the template

@@ -93,7 +93,7 @@ inline chunk16 white_space_flags(chunk16 bytes)
 // Whether any byte of the chunk is not zero, in either byte order.
 inline bool any_byte_set(chunk16 bytes)
 {
-    const chunk16_halves halves = std::bit_cast<chunk16_halves>(bytes);
+    const auto halves = std::bit_cast<chunk16_halves>(bytes);
     return (halves[0] | halves[1]) != 0;
 }
 
