@@ -12,6 +12,13 @@
 namespace folvane {
 namespace {
 
+// Which byte of a word of byte flags is the lowest one set: unsigned, so
+// that it takes a shift and adds into an address as it is.
+std::size_t lowest_byte_at(std::uint64_t flags)
+{
+    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+}
+
 // Where a word ends and the next one starts.
 struct word_bounds {
     const char *end = nullptr;
@@ -57,7 +64,29 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
     const std::uint64_t after_end = ~white & -(white & -white);
     if (white == 0 || after_end == 0)
         return search_digit_word(p, white, input_end);
-    return {p + 8 + std::countr_zero(white) / 8, p + 8 + std::countr_zero(after_end) / 8};
+    return {p + 8 + lowest_byte_at(white), p + 8 + lowest_byte_at(after_end)};
+}
+
+// The bounds of a word at p, of any kind, whose end and the next word's
+// start both lie among the sixteen bytes at p; none otherwise, when the
+// dialogue searches it.
+word_bounds word_in_chunk(const char *p, chunk16 bytes)
+{
+    const chunk16 white = white_space_flags(bytes);
+    const std::uint64_t first = first_eight_of(white);
+    const std::uint64_t last = last_eight_of(white);
+    if (first == 0) {
+        const std::uint64_t after_end = ~last & -(last & -last);
+        if (last == 0 || after_end == 0)
+            return {};
+        return {p + 8 + lowest_byte_at(last), p + 8 + lowest_byte_at(after_end)};
+    }
+    const char *const word_end = p + lowest_byte_at(first);
+    if (const std::uint64_t after_end = ~first & -(first & -first); after_end != 0)
+        return {word_end, p + lowest_byte_at(after_end)};
+    if (~last == 0)
+        return {};
+    return {word_end, p + 8 + lowest_byte_at(~last)};
 }
 
 // Sets shape to the word's, if it has one; false if not.  It writes where
@@ -79,7 +108,8 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
 // values in registers, which g++ otherwise makes again for every word.
 template <class Slots>
 [[gnu::noinline]] const char *take_words(const Slots given, const char *p, const char *end,
-                                         word_shape &kept_shape, output_block &output)
+                                         word_shape &kept_shape, output_block &output,
+                                         other_words &others)
 {
     Slots slots = given; // which clang keeps in registers, where it keeps a parameter in memory
     word_shape shape = kept_shape;
@@ -96,8 +126,23 @@ template <class Slots>
                 break;
         }
         const word_bounds bounds = find_digit_word(p, word, end);
-        if (bounds.next == nullptr)
-            break; // at a word for the general path
+        if (bounds.next == nullptr) {
+            // Behind other text only chained results go on; the other
+            // writers stop before it, and the dialogue takes the word.
+            if constexpr (Slots::goes_on_after_text) {
+                const word_bounds other = word_in_chunk(p, word);
+                if (other.next == nullptr)
+                    break; // a word for the dialogue to search, or the input's end
+                slots.hand_back(output);
+                if (!others.take_other(p, other.end))
+                    break; // an exit word
+                p = other.next;
+                slots = output.chained_slots();
+                continue;
+            } else {
+                break;
+            }
+        }
         // The second word in a row that does not fit sets the shape.
         if (p == after_misfit && bounds.next - p < static_cast<std::ptrdiff_t>(sizeof(chunk16))) {
             if (learn_shape(p, bounds, kept_shape))
@@ -116,10 +161,11 @@ template <class Slots>
 
 } // namespace
 
-const char *digit_run::take_run(const char *p, const marked_input &input, output_block &output)
+const char *digit_run::take_run(const char *p, const marked_input &input, output_block &output,
+                                other_words &others)
 {
     output.write_results(
-        [&](auto slots) { p = take_words(slots, p, input.end(), shape_, output); });
+        [&](auto slots) { p = take_words(slots, p, input.end(), shape_, output, others); });
     return p;
 }
 
