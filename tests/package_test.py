@@ -864,7 +864,10 @@ class WindowsZip(unittest.TestCase):
         return run(*emulator, str(self.program), input=lines).stdout.decode().replace("\r\n", "\n")
 
     def test_holds_the_program_readme_license_and_manual_as_text(self):
-        self.assertEqual(sorted(self.names), [f"folvane-1.0.0-win64/{name}" for name in
+        # One top folder, named as the zip is: win64 or win32 by the build.
+        top = Path(self.zip).stem
+        self.assertRegex(top, r"^folvane-1\.0\.0-win(64|32)$")
+        self.assertEqual(sorted(self.names), [f"{top}/{name}" for name in
                                               ("LICENSE.txt", "README.txt", "folvane.exe",
                                                "folvane.txt")])
         self.assertTrue(self.read["folvane.exe"].startswith(b"MZ"))
