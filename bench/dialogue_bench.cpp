@@ -103,7 +103,8 @@ std::string nine_ten_blank_lines(std::mt19937 &r, std::size_t)
 }
 std::string line_feeds(std::mt19937 &, std::size_t)
 {
-    return std::string(1000, '\n');
+    std::string text(1000, '\n'); // braces would make it two bytes
+    return text;
 }
 std::string nine_white_run(std::mt19937 &r, std::size_t i)
 {
