@@ -201,6 +201,10 @@ inline bool begins_with_nine_digits(const char *p)
     return is_made_of_eight_digits(load_eight(p)) && is_digit(p[8]);
 }
 
+// The white space flags of the last eight of sixteen bytes that are nine
+// digits, then white space.
+inline constexpr std::uint64_t nine_digits_then_white_flags = 0xFFFF'FFFF'FFFF'FF00;
+
 // Whether each byte lies in its range, from its byte of first to that plus
 // its byte of width: whether, less the range's first byte, none exceeds its
 // width.  A byte below its range wraps round above it.
@@ -211,6 +215,23 @@ inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
     std::uint64_t halves[2];
     std::memcpy(halves, &excess, sizeof halves);
     return (halves[0] | halves[1]) == 0;
+}
+
+// Whether the sixteen bytes are nine digits, then white space: a nine-digit
+// word whose white space runs on past them, as in front of blank lines.
+// Line ends are told by one range for each byte, as the shapes tell them;
+// other white space by the white space flags.
+inline bool is_nine_digits_then_white_space(chunk16 bytes)
+{
+    constexpr chunk16 digits_first = {'0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    constexpr chunk16 digits_width = {9, 9,    9,    9,    9,    9,    9,    9,
+                                      9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr chunk16 lines_first = {'0', '0',  '0',  '0',  '0',  '0',  '0',  '0',
+                                     '0', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+    constexpr chunk16 lines_width = {9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4, 4, 4, 4, 4};
+    return bytes_in_ranges(bytes, lines_first, lines_width) ||
+           (bytes_in_ranges(bytes, digits_first, digits_width) &&
+            last_eight_of(white_space_flags(bytes)) == nine_digits_then_white_flags);
 }
 
 } // namespace folvane
