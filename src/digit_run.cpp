@@ -65,10 +65,10 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
 
 // Puts the results of the words from p on while they are nine digits whose
 // white space runs on past their sixteen bytes, as in front of blank lines,
-// and the slots have room; the next word's start is found by a skip from
-// the seventeenth byte. returns where it stopped.  A loop
-// of its own, out of line, so that the loop of other words need not keep
-// its constants in registers.
+// and the slots have room, each next word found by a skip from the
+// seventeenth byte; returns where it stopped.  A loop of its own, out of
+// line, so that the loop of other words need not keep its constants in
+// registers.
 template <class Slots>
 [[gnu::noinline]] const char *take_run_on_words(const Slots given, const char *p, const char *end,
                                                 output_block &output)
