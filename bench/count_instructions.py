@@ -2,11 +2,13 @@
 counted by valgrind's callgrind, against the limits recorded for each
 compiler.
 
-Usage: count_instructions.py LIMITS SCRATCH NAME=PROGRAM... [--words N]
+Usage: count_instructions.py LIMITS SCRATCH NAME=PROGRAM... [--lines N]
 
-A word's count is the difference between a run on N words (a million
-unless told) and a run on none, divided by N: the program's start-up and
-exit are left out, the reads and writes that the words take are not.  The
+A word's count is the difference between a run on N lines (a million
+unless told) and a run on none, divided by the words in them, which are as
+many as the lines but on the mix, whose blank lines hold none: the
+program's start-up and exit are left out, and so are the reads and writes
+themselves, which run in the kernel; their C library wrappers are in.  The
 shapes are the whole-process comparison's (compare.py), and the shapes
 below whose cost lies in long words and runs of white space, written to
 SCRATCH; those are counted a byte, on about ten bytes for each of the N
@@ -88,10 +90,11 @@ def main():
     parser.add_argument("limits")
     parser.add_argument("scratch", type=Path)
     parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")
-    parser.add_argument("--words", type=int, default=1_000_000)
+    # --words is its older name, from when every shape had a word a line.
+    parser.add_argument("--lines", "--words", dest="lines", type=int, default=1_000_000)
     args = parser.parse_args()
-    if args.words % compare.BLOCK != 0:
-        parser.error(f"--words must be a multiple of {compare.BLOCK}")
+    if args.lines % compare.BLOCK != 0:
+        parser.error(f"--lines must be a multiple of {compare.BLOCK}")
     programs = dict(item.split("=", 1) for item in args.programs)
     limits = read_limits(args.limits)
 
@@ -100,7 +103,7 @@ def main():
     empty.write_bytes(b"")
     start_up = {name: instructions(program, empty) for name, program in programs.items()}
 
-    print(f"instructions a word or a byte on {args.words:,} words, less a run on none")
+    print(f"instructions a word or a byte on {args.lines:,} lines, less a run on none")
     print(f"{'shape':34} {'compiler':8} {'count':>7} {'limit':>7}")
     exceeded = 0
 
@@ -119,15 +122,15 @@ def main():
     # one input to the next: each is made once, and always in this order.
     for shape, (line, _, _) in compare.SHAPES.items():
         words = args.scratch / re.sub(r"\W+", "-", shape)
-        compare.make_input(words, args.words, line)
-        count(shape, "word", words, args.words)
+        compare.make_input(words, args.lines, line)
+        count(shape, "word", words, len(words.read_bytes().split()))
     for shape, (line, unit) in SPARSE_SHAPES.items():
         path = args.scratch / re.sub(r"\W+", "-", shape)
         if unit == "word":
-            compare.make_input(path, args.words // 10, line)
-            count(shape, unit, path, args.words // 10)
+            compare.make_input(path, args.lines // 10, line)
+            count(shape, unit, path, args.lines // 10)
         else:
-            make_bytes(path, 10 * args.words, line)
+            make_bytes(path, 10 * args.lines, line)
             count(shape, unit, path, path.stat().st_size)
     raise SystemExit(1 if exceeded else 0)
 

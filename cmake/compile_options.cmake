@@ -33,6 +33,26 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     target_link_options(folvane_options INTERFACE LINKER:--as-needed)
 endif()
 
+# A program that needs no shared library, for the Linux archives that run on
+# any distribution: a static PIE, which keeps the random load address, where
+# the C library has the start-up file for it (rcrt1.o); plain static, and a
+# note, where it has not (Debian's armhf and riscv64 cross glibc).
+option(FOLVANE_STATIC "Link the programs statically: static PIE where the toolchain can" OFF)
+if(FOLVANE_STATIC AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -static-pie FOLVANE_HAS_STATIC_PIE)
+    if(FOLVANE_HAS_STATIC_PIE)
+        # In place of -pie, which after -static-pie would make a dynamic PIE.
+        foreach(language C CXX)
+            set(CMAKE_${language}_LINK_OPTIONS_PIE -fPIE -static-pie)
+        endforeach()
+    else()
+        target_link_options(folvane_options INTERFACE -static)
+        message(STATUS "folvane: no static PIE with this toolchain; the program is static, "
+                       "at a fixed address")
+    endif()
+endif()
+
 if(FOLVANE_SANITIZE)
     target_compile_options(folvane_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -10,7 +10,8 @@
 # package takes (cmake/packaging_source_date.cmake).  Read by the configure
 # step and by cpack, so nothing here may need a project.
 
-set(folvane_news_heading "## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)")
+set(folvane_news_heading
+    "## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)")
 
 # Days from 1970-01-01 to a date of the Gregorian calendar (the civil-date
 # algorithm, in eras of 400 years, which begin in March).
@@ -30,12 +31,31 @@ function(folvane_days_since_epoch year month day out)
     set(${out} ${days} PARENT_SCOPE)
 endfunction()
 
+# The days of a month of the Gregorian calendar; 0 for no month.
+function(folvane_days_in_month year month out)
+    set(days 0)
+    if(month GREATER_EQUAL 1 AND month LESS_EQUAL 12)
+        set(lengths 31 28 31 30 31 30 31 31 30 31 30 31)
+        math(EXPR index "${month} - 1")
+        list(GET lengths ${index} days)
+        foreach(period 4 100 400)
+            math(EXPR by_${period} "${year} % ${period}")
+        endforeach()
+        if(month EQUAL 2 AND (by_400 EQUAL 0 OR (by_4 EQUAL 0 AND NOT by_100 EQUAL 0)))
+            set(days 29)
+        endif()
+    endif()
+    set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
 # Reads NEWS.md into news_versions, the versions newest first, and for each
 # version V news_date_V (YYYY-MM-DD), news_days_V (days since 1970) and
 # news_changes_V (its list as written).  The newest must be the version
 # being built: a release's version and its news are set together.
 function(folvane_read_news news version)
     file(READ ${news} text)
+    # The last line ends like the others, whatever the editor left.
+    string(APPEND text "\n")
     string(REGEX MATCHALL "\n## [^\n]*" headings "\n${text}")
     set(versions)
     foreach(heading IN LISTS headings)
@@ -45,14 +65,19 @@ function(folvane_read_news news version)
         endif()
         # Copied first: every regular expression sets the matches anew.
         set(release ${CMAKE_MATCH_1})
+        list(FIND versions ${release} seen)
+        if(NOT seen EQUAL -1)
+            message(FATAL_ERROR "${news}: ${release} has two entries")
+        endif()
         set(year ${CMAKE_MATCH_2})
         set(month ${CMAKE_MATCH_3})
         set(day ${CMAKE_MATCH_4})
         set(news_date_${release} "${year}-${month}-${day}")
         # Leading zeros would make math() read octal.
-        string(REGEX REPLACE "^0" "" month "${month}")
-        string(REGEX REPLACE "^0" "" day "${day}")
-        if(month LESS 1 OR month GREATER 12 OR day LESS 1 OR day GREATER 31)
+        string(REGEX REPLACE "^0([0-9])$" "\\1" month "${month}")
+        string(REGEX REPLACE "^0([0-9])$" "\\1" day "${day}")
+        folvane_days_in_month(${year} ${month} days_in_month)
+        if(day LESS 1 OR day GREATER days_in_month)
             message(FATAL_ERROR "${news}: \"${heading}\" has no such date")
         endif()
         folvane_days_since_epoch(${year} ${month} ${day} news_days_${release})
@@ -103,7 +128,7 @@ function(folvane_changelog_dates release debian rpm)
     list(GET date 0 year)
     list(GET date 1 month)
     list(GET date 2 day)
-    string(REGEX REPLACE "^0" "" month "${month}")
+    string(REGEX REPLACE "^0([0-9])$" "\\1" month "${month}")
     math(EXPR month "${month} - 1")
     list(GET months ${month} month)
     set(${debian} "${weekday}, ${day} ${month} ${year} 12:00:00 +0000" PARENT_SCOPE)

@@ -100,3 +100,23 @@ string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
 set(CPACK_RPM_CHANGELOG_FILE ${packaging}/changelog.rpm)
+
+# cpack names the packages after the machine that makes them (dpkg's and
+# uname's architecture); a cross build's are of the architecture it is built
+# for, and their dependencies those of that architecture's libraries
+# (cmake/debian_cross_depends.cmake).
+if(CMAKE_CROSSCOMPILING)
+    set(debian_architectures x86_64 amd64 i686 i386 aarch64 arm64 arm armhf riscv64 riscv64
+        s390x s390x)
+    set(rpm_architectures x86_64 x86_64 i686 i686 aarch64 aarch64 arm armv7hl riscv64 riscv64
+        s390x s390x)
+    list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} processor)
+    if(processor GREATER_EQUAL 0)
+        math(EXPR processor "${processor} + 1")
+        list(GET debian_architectures ${processor} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+        list(GET rpm_architectures ${processor} CPACK_RPM_PACKAGE_ARCHITECTURE)
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    set(CPACK_FOLVANE_OBJDUMP ${CMAKE_OBJDUMP})
+    set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_cross_depends.cmake)
+endif()

@@ -20,7 +20,7 @@ constexpr std::array<std::size_t, 16> read_sizes = {
 constexpr std::array<std::size_t, 8> write_sizes = {std::string::npos, 1, 2, 7, 16, 64, 4099,
                                                     std::string::npos};
 
-// The fault before a call's bytes move, by the next two bits: none, EINTR,
+// The fault before a call's bytes move, by bits 4 and 5: none, EINTR,
 // EAGAIN, none.  Digits have none; a space would block; 'P' to '_' are
 // interrupted.
 int fault_of(char step)

@@ -94,8 +94,10 @@ char *put(char *out, std::string_view text)
 }
 
 // The result line for any body, then the next title line and prompt: no
-// more than longest_cycle_output bytes.
-char *put_result(char *out, isbn10_body body, const result_layout &layout)
+// more than longest_cycle_output bytes.  In line in end_word, where the
+// general path's words come to it.
+[[gnu::always_inline]] inline char *put_result(char *out, isbn10_body body,
+                                               const result_layout &layout)
 {
     out = put(out, result_start);
     for (char c : body) {
@@ -111,7 +113,14 @@ char *put_result(char *out, isbn10_body body, const result_layout &layout)
     return layout.put_cycle_end(out + check.size());
 }
 
-class dialogue {
+// The same, out of line, for the words that the digit run hands over, so
+// that the dialogue's own copy stays in line.
+[[gnu::noinline]] char *put_other_result(char *out, isbn10_body body, const result_layout &layout)
+{
+    return put_result(out, body, layout);
+}
+
+class dialogue final : private other_words {
   public:
     dialogue(byte_source &source, byte_sink &sink, dialogue_buffers &buffers)
         : source_(source), input_(buffers.input), layout_(sink.line_end()),
@@ -126,6 +135,7 @@ class dialogue {
     [[nodiscard]] step take(const char *p, const char *end);
     [[nodiscard]] step end_of_input();
     [[nodiscard]] step end_word();
+    [[nodiscard]] bool take_other(const char *word, const char *word_end) override;
     [[nodiscard]] dialogue_outcome finish(step last);
 
     byte_source &source_;
@@ -197,7 +207,7 @@ dialogue::step dialogue::take(const char *p, const char *const end)
                 break;
             if (!output_.make_room())
                 return step::write_failed;
-            if (const char *rest = digit_words_.take(p, input_, output_); rest != p) {
+            if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
                 p = rest;
                 continue;
             }
@@ -235,6 +245,18 @@ dialogue::step dialogue::end_word()
     if (!digit_run::put_result(word_.body, output_))
         output_.compose_text([this](char *out) { return put_result(out, word_.body, layout_); });
     return step::more_input;
+}
+
+// A word that the digit run hands over, whole where it stands: the same as
+// end_word, but that an exit word stops the run before it, to end here.
+bool dialogue::take_other(const char *word, const char *word_end)
+{
+    entry_word other;
+    other.add(word, word_end);
+    if (other.is_exit_word())
+        return false;
+    output_.compose_text([&](char *out) { return put_other_result(out, other.body, layout_); });
+    return true;
 }
 
 dialogue_outcome dialogue::finish(step last)

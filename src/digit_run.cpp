@@ -12,6 +12,13 @@
 namespace folvane {
 namespace {
 
+// Which byte of a word of byte flags is the lowest one set: unsigned, so
+// that it takes a shift and adds into an address as it is.
+std::size_t lowest_byte_at(std::uint64_t flags)
+{
+    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+}
+
 // Where a word ends and the next one starts.
 struct word_bounds {
     const char *end = nullptr;
@@ -60,7 +67,29 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
             return {}; // for the loop of such words
         return search_digit_word(p, white, input_end);
     }
-    return {p + 8 + std::countr_zero(white) / 8, p + 8 + std::countr_zero(after_end) / 8};
+    return {p + 8 + lowest_byte_at(white), p + 8 + lowest_byte_at(after_end)};
+}
+
+// The bounds of a word at p, of any kind, whose end and the next word's
+// start both lie among the sixteen bytes at p; none otherwise, when the
+// dialogue searches it.
+word_bounds word_in_chunk(const char *p, chunk16 bytes)
+{
+    const chunk16 white = white_space_flags(bytes);
+    const std::uint64_t first = first_eight_of(white);
+    const std::uint64_t last = last_eight_of(white);
+    if (first == 0) {
+        const std::uint64_t after_end = ~last & -(last & -last);
+        if (last == 0 || after_end == 0)
+            return {};
+        return {p + 8 + lowest_byte_at(last), p + 8 + lowest_byte_at(after_end)};
+    }
+    const char *const word_end = p + lowest_byte_at(first);
+    if (const std::uint64_t after_end = ~first & -(first & -first); after_end != 0)
+        return {word_end, p + lowest_byte_at(after_end)};
+    if (~last == 0)
+        return {};
+    return {word_end, p + 8 + lowest_byte_at(~last)};
 }
 
 // Puts the results of the words from p on while they are nine digits whose
@@ -102,32 +131,50 @@ template <class Slots>
 // values in registers, which g++ otherwise makes again for every word.
 template <class Slots>
 [[gnu::noinline]] const char *take_words(const Slots given, const char *p, const char *end,
-                                         word_shape &kept_shape, output_block &output)
+                                         word_shape &kept_shape, output_block &output,
+                                         other_words &others)
 {
     Slots slots = given; // which clang keeps in registers, where it keeps a parameter in memory
     word_shape shape = kept_shape;
     // Where the word after the last one that did not fit starts, in this run.
     const char *after_misfit = nullptr;
-    while (slots.has_room()) {
-        chunk16 word = load_sixteen(p);
+    for (chunk16 word = load_sixteen(p); slots.has_room(); word = load_sixteen(p)) {
         if (shape.fits(word)) [[likely]] {
             do {
                 slots.put(word);
                 p += shape.length();
                 word = load_sixteen(p);
             } while (slots.has_room() && shape.fits(word));
-            continue;
+            if (!slots.has_room())
+                break;
         }
         const word_bounds bounds = find_digit_word(p, word, end);
-        if (bounds.next == nullptr)
-            break; // at a word for the general path
+        if (bounds.next == nullptr) {
+            // Behind other text only chained results go on; the other
+            // writers stop before it, and the dialogue takes the word.
+            if constexpr (Slots::goes_on_after_text) {
+                const word_bounds other = word_in_chunk(p, word);
+                if (other.next == nullptr)
+                    break; // a word for the dialogue to search, or the input's end
+                slots.hand_back(output);
+                if (!others.take_other(p, other.end))
+                    break; // an exit word
+                p = other.next;
+                slots = output.chained_slots();
+                continue;
+            } else {
+                break;
+            }
+        }
         // The second word in a row that does not fit sets the shape.
         if (p == after_misfit && bounds.next - p < static_cast<std::ptrdiff_t>(sizeof(chunk16))) {
             if (learn_shape(p, bounds, kept_shape))
                 shape = kept_shape;
         }
         after_misfit = bounds.next;
-        slots.put(word);
+        // Loaded again, which costs nothing where no call came between,
+        // rather than kept across a call, which costs clang a spill.
+        slots.put(load_sixteen(p));
         p = bounds.next;
     }
     slots.hand_back(output);
@@ -140,11 +187,12 @@ template <class Slots>
 // Words of the expected shape and others, then words whose white space runs
 // on past their sixteen bytes, which the first loop leaves to the second, by
 // turns as long as either gets on.
-const char *digit_run::take_run(const char *p, const marked_input &input, output_block &output)
+const char *digit_run::take_run(const char *p, const marked_input &input, output_block &output,
+                                other_words &others)
 {
     for (;;) {
         output.write_results(
-            [&](auto slots) { p = take_words(slots, p, input.end(), shape_, output); });
+            [&](auto slots) { p = take_words(slots, p, input.end(), shape_, output, others); });
         // Most often at a word for the general path, which the last byte of
         // its sixteen tells from these.
         if (!is_white_space(p[sizeof(chunk16) - 1]) ||

@@ -11,6 +11,23 @@
 
 namespace folvane {
 
+// The general path, for a word that is no digit word, found whole where it
+// stands among digit words: the run hands it over rather than stop.
+class other_words {
+  public:
+    // Writes the output of the word from word to word_end, which begins
+    // with no nine digits; false, writing nothing, when the run must stop
+    // before it, as before an exit word.  There is room for one cycle's
+    // output.
+    [[nodiscard]] virtual bool take_other(const char *word, const char *word_end) = 0;
+
+  protected:
+    other_words() = default;
+    other_words(const other_words &) = default;
+    other_words &operator=(const other_words &) = default;
+    ~other_words() = default;
+};
+
 class digit_run {
   public:
     // Takes the words from p on whose first nine bytes are digits, each
@@ -18,12 +35,15 @@ class digit_run {
     // with the white space behind it, as far as the output has room: the one
     // loop that batch input spends its time in.  It stops before any other
     // word, and before a word whose end has not been read yet, and returns
-    // where it stopped.  p is no white space and lies in the input's bytes.
-    [[nodiscard]] const char *take(const char *p, const marked_input &input, output_block &output)
+    // where it stopped; behind other text it hands the short words of other
+    // kinds that it meets to others, and goes on.  p is no white space and
+    // lies in the input's bytes.
+    [[nodiscard]] const char *take(const char *p, const marked_input &input, output_block &output,
+                                   other_words &others)
     {
         if (!shape_.fits(p) && !begins_with_nine_digits(p))
             return p; // before setting up the loop for nothing
-        return take_run(p, input, output);
+        return take_run(p, input, output, others);
     }
 
     // Writes the result of a word that begins with nine digits but could
@@ -32,14 +52,16 @@ class digit_run {
     // There must be room for one cycle's output.
     [[nodiscard]] static bool put_result(isbn10_body body, output_block &output)
     {
-        if (!begins_with_nine_digits(body.data()))
+        // Most other words fail on their first byte.
+        if (!is_digit(body[0]) || !begins_with_nine_digits(body.data()))
             return false;
         put_digit_result(body, output);
         return true;
     }
 
   private:
-    const char *take_run(const char *p, const marked_input &input, output_block &output);
+    const char *take_run(const char *p, const marked_input &input, output_block &output,
+                         other_words &others);
     static void put_digit_result(isbn10_body body, output_block &output);
 
     // Expected of the next word: a word of another shape costs a search, and

@@ -70,8 +70,9 @@ int report(std::string_view failure, int error, bool on_a_new_line)
     const std::string_view line_end = errors.line_end();
     std::array<char, 256> line{};
     std::size_t used = 0;
+    // Every part points somewhere, the empty one too: memcpy takes no null pointer.
     for (std::string_view part :
-         {on_a_new_line ? line_end : std::string_view(), std::string_view("folvane: "), failure,
+         {on_a_new_line ? line_end : std::string_view(""), std::string_view("folvane: "), failure,
           std::string_view(": "), std::string_view(std::strerror(error))}) {
         const std::size_t count = std::min(part.size(), line.size() - line_end.size() - used);
         std::memcpy(line.data() + used, part.data(), count);

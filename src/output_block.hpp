@@ -44,8 +44,12 @@ struct slot_bytes {
     // tail_at on, and the sixteen that end with the next slot's first bytes.
     static constexpr std::size_t tail_at = result_layout::check_at + 1 + sizeof(chunk16);
     static constexpr std::size_t end_before = sizeof(chunk16) - result_layout::digits_at;
+    // The two reach the longest result's end, and even the shortest's,
+    // with no line end at all, starts behind its digits.
     static_assert(tail_at + sizeof(chunk16) + end_before >=
                   result_layout::check_at + 1 + longest_cycle_end);
+    static_assert(result_layout::check_at + 1 + title.size() + prompt.size() - end_before >=
+                  result_layout::check_at);
 
     explicit slot_bytes(const result_layout &layout);
 
@@ -62,6 +66,11 @@ struct slot_bytes {
 template <slot_fill fill>
 class slot_writer {
   public:
+    // Whether results can go on behind other text with a writer of this
+    // kind, got from chained_slots: only chained ones, as other text gives
+    // the slots up.
+    static constexpr bool goes_on_after_text = fill == slot_fill::chained;
+
     // Whether the next result has room.
     [[nodiscard]] bool has_room() const { return next_ <= last_; }
 
@@ -151,7 +160,16 @@ class output_block {
                 return; // at a word of another kind
         }
         if (out_ <= last_room())
-            take_results(chained_slots(last_room()));
+            take_results(start_chain(last_room()));
+    }
+
+    // A writer of chained slots from the next on, as far as the room goes:
+    // the one to go on with behind other text, after a writer's hand_back.
+    [[nodiscard]] slot_writer<slot_fill::chained> chained_slots()
+    {
+        if (out_ > last_room())
+            return {out_, last_room(), bytes_};
+        return start_chain(last_room());
     }
 
     // Writes the result of one word whose first nine bytes are digits,
@@ -170,7 +188,7 @@ class output_block {
     friend class slot_writer;
 
     [[nodiscard]] const char *last_room() const;
-    [[nodiscard]] slot_writer<slot_fill::chained> chained_slots(const char *last);
+    [[nodiscard]] slot_writer<slot_fill::chained> start_chain(const char *last);
     void filled_to(char *end);
     void give_up_slots();
     void check_slots() const;
@@ -207,7 +225,7 @@ inline const char *output_block::last_room() const
 
 // A chained result writes the next slot's first bytes; the first slot's
 // are written here.
-inline slot_writer<slot_fill::chained> output_block::chained_slots(const char *last)
+inline slot_writer<slot_fill::chained> output_block::start_chain(const char *last)
 {
     store_sixteen(out_, layout_.sixteen_at(0));
     return {out_, last, bytes_};
@@ -221,7 +239,7 @@ inline void output_block::put_digit_result(chunk16 word)
         slots.put(word);
         slots.hand_back(*this);
     } else {
-        slot_writer<slot_fill::chained> slots = chained_slots(out_);
+        slot_writer<slot_fill::chained> slots = start_chain(out_);
         slots.put(word);
         slots.hand_back(*this);
     }

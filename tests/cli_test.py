@@ -256,6 +256,12 @@ class Loading(unittest.TestCase):
                                  check=True, timeout=TIMEOUT).stdout.decode()
         needed = [line.split("[")[1].rstrip("]") for line in dynamic.splitlines()
                   if "(NEEDED)" in line]
+        headers = subprocess.run(["readelf", "--program-headers", COMMAND[-1]],
+                                 capture_output=True, check=True, timeout=TIMEOUT).stdout.decode()
+        if "INTERP" not in headers:
+            # A static program, as the cross builds are: nothing is loaded.
+            self.assertEqual(needed, [])
+            return
         self.assertTrue(needed)
         for library in needed:
             self.assertRegex(library, r"^libc\.so\.[0-9]+$")

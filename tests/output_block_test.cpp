@@ -94,6 +94,47 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
 
 // The error outlives the failed flush: the next one reports it again, and
 // writes nothing, even to a sink that would now take every byte.
+// The digit run's way behind a short word of another kind: the writer
+// handed back, the word's text put, and the results after it chained, all
+// within one run, with the text at every distance from a slot's start.
+TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_run)
+{
+    for (std::string_view line_end : {"\n", "\r\n"}) {
+        memory_sink sink(line_end);
+        static folvane::output_buffer buffer;
+        const folvane::result_layout layout(line_end);
+        folvane::output_block output(sink, buffer, layout);
+        std::string expected;
+        std::size_t words = 0;
+        const auto digits_of = [](std::size_t i) { return std::to_string(300000000 + i * 31); };
+        for (std::size_t round = 0; round < 4000; ++round) {
+            ASSERT_TRUE(output.make_room());
+            // No longer than a cycle's output, and put only where the
+            // writer has room, as the run puts a word's text.
+            const std::string other(round % (layout.size() + 1), '-');
+            output.write_results([&](auto slots) {
+                for (std::size_t i = 0; i < round % 7 && slots.has_room(); ++i) {
+                    slots.put(word_of(digits_of(words)));
+                    expected += result_text(digits_of(words++), line_end);
+                }
+                slots.hand_back(output);
+                if (!slots.has_room())
+                    return;
+                output.put_text(other);
+                expected += other;
+                auto behind = output.chained_slots();
+                for (std::size_t i = 0; i < round % 5 && behind.has_room(); ++i) {
+                    behind.put(word_of(digits_of(words)));
+                    expected += result_text(digits_of(words++), line_end);
+                }
+                behind.hand_back(output);
+            });
+        }
+        ASSERT_TRUE(output.flush());
+        ASSERT_TRUE(sink.text == expected) << "line end of " << line_end.size();
+    }
+}
+
 TEST(output_block, keeps_the_error_of_a_failed_write_and_reports_it_again)
 {
     memory_sink sink;

@@ -62,6 +62,11 @@ def release_time(date):
     return datetime.datetime.combine(date, datetime.time(12), datetime.timezone.utc)
 
 
+# The environment without a packager's own time, in which the tree's
+# release date counts.
+TREE_DATED = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+
+
 def source_date_epoch():
     """The time the packages give their files: the newest release's."""
     return int(release_time(news_releases()[0][1]).timestamp())
@@ -104,7 +109,7 @@ def build_from_each_copy(generators, configure_options=(), other_file_system=Fal
     is one, whose directories list their files in another order and have
     other sizes than those of ext4.  Each also makes the source tarball.
     Returns the packages, for each generator and TGZ the clone's first."""
-    environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    environment = TREE_DATED
     tmpfs = "/dev/shm" if other_file_system and os.access("/dev/shm", os.W_OK) else BUILD
     generators = [*generators, "TGZ"]
     made = {generator: [] for generator in generators}
@@ -478,8 +483,8 @@ def git_files():
     git = shutil.which("git")
     if git is None or not (SOURCE / ".git").exists():
         return None
-    listed = run(git, "-c", f"safe.directory={SOURCE}", "-C", str(SOURCE), "ls-files", "-z", "--cached",
-                 "--others", "--exclude-standard").stdout
+    listed = run(git, "-c", f"safe.directory={SOURCE}", "-C", str(SOURCE), "ls-files", "-z",
+                 "--cached", "--others", "--exclude-standard").stdout
     return sorted(name for name in listed.decode().split("\0") if name and (SOURCE / name).exists())
 
 
@@ -487,7 +492,7 @@ class SourceTarball(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.TemporaryDirectory()
-        cls.tarball = package("TGZ", cls.out.name)
+        cls.tarball = package("TGZ", cls.out.name, env=TREE_DATED)
         with tarfile.open(cls.tarball) as tar:
             cls.members = tar.getmembers()
 
@@ -504,7 +509,7 @@ class SourceTarball(unittest.TestCase):
     def test_holds_every_file_of_the_tree_and_the_spec_and_nothing_of_git_or_builds(self):
         files = sorted(m.name.split("/", 1)[1] for m in self.members if m.isfile())
         for name in files:
-            self.assertFalse(re.search(r"(^|/)(\.git(/|$)|build[^/]*/|__pycache__/)", name), name)
+            self.assertFalse(re.search(r"(^|/)(\.git(/|$)|__pycache__/)|^build[^/]*/", name), name)
         self.assertIn("folvane.spec", files)
         tracked = git_files()
         if tracked is None:
@@ -526,10 +531,18 @@ class SourceTarball(unittest.TestCase):
 
     def test_the_release_script_makes_the_same_tarball_as_the_build_target(self):
         with tempfile.TemporaryDirectory() as out:
-            made = run(str(SOURCE / "scripts" / "source-tarball"), out).stdout.decode().strip()
+            made = run(str(SOURCE / "scripts" / "source-tarball"), out,
+                       env=TREE_DATED).stdout.decode().strip()
             self.assertEqual(made, str(Path(out, self.tarball.name)))
             self.assertEqual(differences(self.tarball.name, self.tarball.read_bytes(),
                                          Path(made).read_bytes()), [])
+
+    def test_without_gnu_tar_the_summary_says_the_tarball_cannot_be_made(self):
+        with tempfile.TemporaryDirectory() as build:
+            configured = run("cmake", "-S", str(SOURCE), "-B", build, "-DFOLVANE_TAR=OFF",
+                             "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF").stdout
+        self.assertIn(b"-- folvane: cpack cannot make the source tarball (no GNU tar: "
+                      b"Debian's tar)\n", configured)
 
     def test_builds_and_passes_the_end_to_end_tests_from_the_tarball_alone(self):
         # With only cmake, make and a C++ compiler the program is built; the
@@ -561,9 +574,13 @@ def rpm_building_home(home):
             f'%cmake_install DESTDIR="%{{buildroot}}" /usr/bin/cmake --install "{builddir}"',
             f'%ctest /usr/bin/ctest --test-dir "{builddir}" --output-on-failure '
             "--force-new-ctest-process %{?_smp_mflags}",
-            "%_enable_debug_packages 1",
-            "%install %{?_enable_debug_packages:%{?buildsubdir:%{debug_package}}}\\\n"
-            "%%install\\\n%{nil}"]
+            "%_enable_debug_packages 1"]
+        # rpm adds the debuginfo package itself from 4.20 on; before, Fedora's
+        # macros add it at %install.
+        version = re.search(rb"(\d+)\.(\d+)", run("rpm", "--version").stdout).groups()
+        if tuple(map(int, version)) < (4, 20):
+            macros.append("%install %{?_enable_debug_packages:%{?buildsubdir:%{debug_package}}}"
+                          "\\\n%%install\\\n%{nil}")
     Path(home, ".rpmmacros").write_text("\n".join(macros) + "\n")
     return {**os.environ, "HOME": home, "GNUPGHOME": f"{home}/gnupg"}
 
@@ -586,14 +603,19 @@ class RpmFromTarball(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        if shutil.which("eu-strip") is None:
+            raise unittest.SkipTest("no eu-strip for the debuginfo package (Debian package elfutils)")
         cls.home = tempfile.TemporaryDirectory()
         home = cls.home.name
         cls.environment = rpm_building_home(home)
         tarball = package("TGZ", home)
         # --nodeps: this is not an RPM system, and its build tools are not
         # installed as RPMs.
+        # Under a new user's umask, whose modes the program's package must
+        # not take.
         cls.result = subprocess.run(["rpmbuild", "-ta", "--nodeps", str(tarball)],
-                                    capture_output=True, env=cls.environment, timeout=TIMEOUT)
+                                    capture_output=True, env=cls.environment, timeout=TIMEOUT,
+                                    preexec_fn=lambda: os.umask(NEW_USERS_UMASK))
         cls.rpms = sorted(Path(home, "rpmbuild").glob("*RPMS/**/*.rpm"))
 
     @classmethod
@@ -624,6 +646,13 @@ class RpmFromTarball(unittest.TestCase):
         self.assertEqual(sorted(Path(d).name for d in documents),
                          ["NEWS.md", "README.md", "folvane.1.gz"])
         self.assertEqual([Path(f).name for f in licenses], ["LICENSE"])
+        modes = run("rpm", "-qp", "--qf", "[%{FILEMODES:perms} %{FILENAMES}\n]",
+                    str(binary)).stdout.decode()
+        for line in modes.splitlines():
+            mode, name = line.split()
+            expected = {"d": "drwxr-xr-x", "l": "lrwxrwxrwx"}.get(
+                mode[0], "-rwxr-xr-x" if name == "/usr/bin/folvane" else "-rw-r--r--")
+            self.assertEqual(mode, expected, name)
         with tempfile.TemporaryDirectory() as root:
             payload = run("rpm2cpio", str(binary)).stdout
             run("cpio", "-idm", "--quiet", input=payload, cwd=root)
@@ -643,6 +672,10 @@ class RpmFromTarball(unittest.TestCase):
         output = result.stdout.decode()
         self.assertIn(" 0 errors,", output)
         self.assertNotIn(" E: ", output)
+        # rpmbuild writes the spec that it takes from the tarball with the
+        # umask's modes, and puts it so into the source package; a
+        # distribution's build system runs under 022.
+        output = output.replace("folvane.src: W: strange-permission folvane.spec 664\n", "")
         notes = (SOURCE / "doc" / "packaging.md").read_text()
         for warning in sorted(set(re.findall(r" W: (\S+)", output))):
             self.assertIn(f"`{warning}`", notes)
@@ -696,17 +729,21 @@ class Changelogs(unittest.TestCase):
         written = run("rpm", "-qp", "--changelog", str(self.rpm)).stdout.decode()
         self.assert_rpm_changelog_says(news_releases(), written, self.spec)
 
-    def test_every_release_of_a_longer_news_is_written_with_its_own_date(self):
-        # Dates with leading zeros, a leap day, several releases and items.
+    def test_a_new_version_with_a_longer_news_gives_each_release_its_own_entry_and_date(self):
+        # A version of its own, and dates with leading zeros, a leap day,
+        # several releases and items.
         news = "# News\n\nText.\n\n" + "".join(
             f"## {version} ({date})\n\n{changes}\n\n" for version, date, changes in (
-                (project_version(), "2027-03-08",
+                ("2.10.0", "2027-03-08",
                  "- Third release, with a longer\n  item.\n- And a second item."),
                 ("0.9.0", "2024-02-29", "- Second."),
                 ("0.1.0", "1999-12-31", "- First, in another century.")))
         with tempfile.TemporaryDirectory(dir=BUILD) as work:
             tree = copy_without_git(Path(work, "tree"))
             (tree / "NEWS.md").write_text(news)
+            cmake_lists = (tree / "CMakeLists.txt").read_text()
+            (tree / "CMakeLists.txt").write_text(
+                cmake_lists.replace(f"VERSION {project_version()} ", "VERSION 2.10.0 ", 1))
             build = Path(work, "build")
             run("cmake", "-S", str(tree), "-B", str(build), "-DFOLVANE_BUILD_TESTS=OFF",
                 "-DFOLVANE_BUILD_BENCH=OFF")
@@ -715,9 +752,14 @@ class Changelogs(unittest.TestCase):
             spec = (build / "packaging" / "source" / "folvane.spec").read_text()
             rpm_changelog = (build / "packaging" / "changelog.rpm").read_text()
             self.assert_rpm_changelog_says(releases, rpm_changelog + "\n", spec)
+            self.assertRegex(spec, r"(?m)^Version: +2\.10\.0$")
             # The release's time is the packages' and the tarball's.
-            with tarfile.open(package("TGZ", Path(work, "out"), build)) as tar:
+            tarball = package("TGZ", Path(work, "out"), build, env=TREE_DATED)
+            self.assertEqual(tarball.name, "folvane-2.10.0.tar.gz")
+            with tarfile.open(tarball) as tar:
                 self.assertEqual({m.mtime for m in tar}, {1804507200})
+                self.assertEqual(tar.extractfile("folvane-2.10.0/folvane.spec").read().decode(),
+                                 spec)
 
     def test_a_version_without_its_news_stops_the_configure_step(self):
         with tempfile.TemporaryDirectory(dir=BUILD) as work:
@@ -730,6 +772,34 @@ class Changelogs(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertIn(f"the newest release is 99.0.0, but the version is {project_version()}",
                       " ".join(result.stderr.decode().split()))
+
+    def test_a_news_that_cannot_be_read_right_stops_with_what_is_wrong(self):
+        entry = "## 1.0.0 (2026-12-22)\n\n- Right.\n"
+        cases = [("# News\n", "no release"),
+                 (entry.replace("- Right.", "Right."), "are not one list of"),
+                 (entry.replace("- Right.", "- Right,\nthen not indented."), "are not one list of"),
+                 (entry.replace("(2026-12-22)", "2026-12-22"), "is not \"## VERSION (YYYY-MM-DD)\""),
+                 (entry.replace("1.0.0", "1.0"), "is not \"## VERSION (YYYY-MM-DD)\""),
+                 (entry.replace("12-22", "13-22"), "has no such date"),
+                 (entry.replace("12-22", "12-00"), "has no such date"),
+                 (entry.replace("12-22", "04-31"), "has no such date"),
+                 (entry.replace("2026-12-22", "2100-02-29"), "has no such date"),
+                 (entry + "\n" + entry, "1.0.0 has two entries"),
+                 (entry.replace("1.0.0", "1.1.0"), "the newest release is 1.1.0")]
+        with tempfile.TemporaryDirectory() as work:
+            script = Path(work, "read.cmake")
+            script.write_text(f"include({SOURCE}/cmake/packaging_news.cmake)\n"
+                              "folvane_read_news(${NEWS} 1.0.0)\n")
+            for news, told in cases:
+                with self.subTest(news=news):
+                    Path(work, "NEWS.md").write_text(news)
+                    result = subprocess.run(["cmake", f"-DNEWS={work}/NEWS.md", "-P", str(script)],
+                                            capture_output=True, timeout=TIMEOUT)
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(told, " ".join(result.stderr.decode().split()))
+            # Without a line end at the end, as some editors leave it.
+            Path(work, "NEWS.md").write_text(entry.rstrip("\n"))
+            run("cmake", f"-DNEWS={work}/NEWS.md", "-P", str(script))
 
     def assert_debian_changelog_says(self, releases, changelog):
         # As dpkg reads it, every entry: version, date, changes.

@@ -227,8 +227,6 @@ TEST(word_shape, of_a_word_is_the_one_it_has_or_none)
                       folvane::word_shape(digits, white).fits(other.data()));
         }
     }
-    // Views of literals, since g++ 12 for i686 warns, wrongly, that a copy
-    // from a short std::string here reads past its end.
     constexpr std::string_view long_word = "777777777777777\n7";
     constexpr std::string_view other_bytes = "123456789a\n7";
     std::array<char, 32> bytes{};
