@@ -33,12 +33,14 @@ std::string digits(std::mt19937 &random, int count)
     return text;
 }
 
-// The text of a million words, the i-th of them as line makes it.
-std::string input_of(const std::function<std::string(std::mt19937 &, std::size_t)> &line)
+// The text of count words, a million unless told, the i-th of them as line
+// makes it.
+std::string input_of(const std::function<std::string(std::mt19937 &, std::size_t)> &line,
+                     std::size_t count = words)
 {
     std::mt19937 random(1);
     std::string text;
-    for (std::size_t i = 0; i < words; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         text += line(random, i);
     return text;
 }
@@ -59,7 +61,7 @@ std::string mixed_line(std::mt19937 &random, std::size_t)
     return "\n";
 }
 
-void run(benchmark::State &state, const std::string &input)
+void run(benchmark::State &state, const std::string &input, std::size_t count = words)
 {
     for (auto _ : state) {
         folvane::testing::memory_source source(input);
@@ -67,7 +69,7 @@ void run(benchmark::State &state, const std::string &input)
         benchmark::DoNotOptimize(
             folvane::run_dialogue(source, sink, folvane::testing::shared_buffers()));
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
@@ -75,6 +77,54 @@ void shape(benchmark::State &state, std::string (*line)(std::mt19937 &, std::siz
 {
     const std::string input = input_of(line);
     run(state, input);
+}
+
+// Long words and runs of white space: about 10 MB of words of each, so that
+// their bytes, not the words, make the time.
+void sparse_shape(benchmark::State &state, std::string (*line)(std::mt19937 &, std::size_t),
+                  std::size_t count)
+{
+    const std::string input = input_of(line, count);
+    run(state, input, count);
+}
+
+// Every white byte, in an order that puts each at every offset of a chunk.
+std::string white_run(std::size_t length)
+{
+    std::string run;
+    for (std::size_t i = 0; i < length; ++i)
+        run += " \t\n\v\f\r\n"[i % 7];
+    return run;
+}
+
+std::string nine_ten_blank_lines(std::mt19937 &r, std::size_t)
+{
+    return digits(r, 9) + std::string(11, '\n');
+}
+std::string line_feeds(std::mt19937 &, std::size_t)
+{
+    std::string text(1000, '\n'); // braces would make it two bytes
+    return text;
+}
+std::string nine_white_run(std::mt19937 &r, std::size_t i)
+{
+    return digits(r, 9) + white_run(1000 + i % 16);
+}
+std::string digits_100(std::mt19937 &r, std::size_t)
+{
+    return digits(r, 100) + "\n";
+}
+std::string digits_10000(std::mt19937 &r, std::size_t)
+{
+    return digits(r, 10'001) + "\n";
+}
+std::string letters_100(std::mt19937 &, std::size_t i)
+{
+    return std::string(100 + i % 16, 'x') + "\n";
+}
+std::string letters_10000(std::mt19937 &, std::size_t i)
+{
+    return std::string(10'000 + i % 16, 'x') + "\n";
 }
 
 std::string nine_lf(std::mt19937 &r, std::size_t)
@@ -111,6 +161,20 @@ BENCHMARK_CAPTURE(shape, nine_digits_tab_separated, nine_tabs)->Apply(warmed_up_
 BENCHMARK_CAPTURE(shape, ten_digits_lf, ten_lf)->Apply(warmed_up_in_milliseconds);
 BENCHMARK_CAPTURE(shape, thirteen_digits_lf, thirteen_lf)->Apply(warmed_up_in_milliseconds);
 BENCHMARK_CAPTURE(shape, mix, mixed_line)->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(shape, nine_digits_ten_blank_lines, nine_ten_blank_lines)
+    ->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(sparse_shape, line_feeds_only, line_feeds, 10'000)
+    ->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(sparse_shape, digit_words_white_runs_of_1000, nine_white_run, 10'000)
+    ->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(sparse_shape, digit_words_of_100_bytes, digits_100, 100'000)
+    ->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(sparse_shape, digit_words_of_10000_bytes, digits_10000, 1'000)
+    ->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(sparse_shape, words_of_100_bytes, letters_100, 100'000)
+    ->Apply(warmed_up_in_milliseconds);
+BENCHMARK_CAPTURE(sparse_shape, words_of_10000_bytes, letters_10000, 1'000)
+    ->Apply(warmed_up_in_milliseconds);
 
 } // namespace
 

@@ -62,8 +62,11 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
     // With nine digits first, the word ends among the last eight bytes.
     const std::uint64_t white = last_eight_of(white_space_flags(bytes));
     const std::uint64_t after_end = ~white & -(white & -white);
-    if (white == 0 || after_end == 0)
+    if (white == 0 || after_end == 0) {
+        if (white == nine_digits_then_white_flags)
+            return {}; // for the loop of such words
         return search_digit_word(p, white, input_end);
+    }
     return {p + 8 + lowest_byte_at(white), p + 8 + lowest_byte_at(after_end)};
 }
 
@@ -87,6 +90,26 @@ word_bounds word_in_chunk(const char *p, chunk16 bytes)
     if (~last == 0)
         return {};
     return {word_end, p + 8 + lowest_byte_at(~last)};
+}
+
+// Puts the results of the words from p on while they are nine digits whose
+// white space runs on past their sixteen bytes, as in front of blank lines,
+// and the slots have room, each next word found by a skip from the
+// seventeenth byte; returns where it stopped.  A loop of its own, out of
+// line, so that the loop of other words need not keep its constants in
+// registers.
+template <class Slots>
+[[gnu::noinline]] const char *take_run_on_words(const Slots given, const char *p, const char *end,
+                                                output_block &output)
+{
+    Slots slots = given;
+    for (chunk16 word = load_sixteen(p); slots.has_room() && is_nine_digits_then_white_space(word);
+         word = load_sixteen(p)) {
+        slots.put(word);
+        p = skip_white_space(p + sizeof(chunk16), end);
+    }
+    slots.hand_back(output);
+    return p;
 }
 
 // Sets shape to the word's, if it has one; false if not.  It writes where
@@ -161,12 +184,26 @@ template <class Slots>
 
 } // namespace
 
+// Words of the expected shape and others, then words whose white space runs
+// on past their sixteen bytes, which the first loop leaves to the second, by
+// turns as long as either gets on.
 const char *digit_run::take_run(const char *p, const marked_input &input, output_block &output,
                                 other_words &others)
 {
-    output.write_results(
-        [&](auto slots) { p = take_words(slots, p, input.end(), shape_, output, others); });
-    return p;
+    for (;;) {
+        output.write_results(
+            [&](auto slots) { p = take_words(slots, p, input.end(), shape_, output, others); });
+        // Most often at a word for the general path, which the last byte of
+        // its sixteen tells from these.
+        if (!is_white_space(p[sizeof(chunk16) - 1]) ||
+            !is_nine_digits_then_white_space(load_sixteen(p)))
+            return p;
+        const char *const run_on = p;
+        output.write_results(
+            [&](auto slots) { p = take_run_on_words(slots, p, input.end(), output); });
+        if (p == run_on)
+            return p; // no room
+    }
 }
 
 void digit_run::put_digit_result(isbn10_body body, output_block &output)

@@ -1,12 +1,14 @@
-// Tests of many bytes at once, in one 64-bit word or one 16-byte chunk, for
-// the fast path.  Each has a plain per-byte definition that the tests hold it
-// against on every byte value at every position.
+// Tests of many bytes at once, in one 64-bit word or one 16-byte chunk, and
+// the searches made of them, for the fast path.  Each has a plain per-byte
+// definition that the tests hold it against on every byte value at every
+// position, and each search on every length, following byte and end.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace folvane {
 
@@ -111,8 +113,8 @@ inline std::size_t first_white_space_at(chunk16 bytes)
     return first_set_byte_at(white_space_flags(bytes));
 }
 
-// Four chunks at a time, as long searches go: one test of them all, then
-// one for each of those that it finds something in.
+// Chunks that a long search tests at once: one test of four, then one for
+// each of them up to the first that it found something in.
 inline constexpr std::size_t chunks_at_once = 4;
 
 // Where a long search may go on four chunks at a time from p on: as long as
@@ -123,18 +125,19 @@ inline const char *quads_end(const char *p, const char *end)
     return end - p > behind ? end - behind : p;
 }
 
-// Every four chunks' white space flags from p on, while they start before
-// last, each given to all_of, until it says that the four are not all alike:
-// where those four start, or where none are left.
+// From p on, four chunks at a time while they start before last, hands
+// their white space flags to test and stops at the first four that fail it:
+// returns where those four start, or where the chunks before last ran out.
 template <class Test>
-const char *first_quad_that_fails(const char *p, const char *last, Test all_of)
+const char *first_quad_that_fails(const char *p, const char *last, Test test)
 {
     for (; p < last; p += chunks_at_once * sizeof(chunk16)) {
         const chunk16 flags[] = {white_space_flags(load_sixteen(p)),
                                  white_space_flags(load_sixteen(p + sizeof(chunk16))),
                                  white_space_flags(load_sixteen(p + 2 * sizeof(chunk16))),
                                  white_space_flags(load_sixteen(p + 3 * sizeof(chunk16)))};
-        if (!all_of(flags))
+        static_assert(std::size(flags) == chunks_at_once);
+        if (!test(flags))
             break;
     }
     return p;
@@ -152,7 +155,7 @@ inline const char *skip_white_space(const char *p, const char *end)
         at < sizeof(chunk16))
         return p + at;
     p += sizeof(chunk16);
-    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[4]) {
+    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[chunks_at_once]) {
         return !any_byte_set(~(flags[0] & flags[1] & flags[2] & flags[3]));
     });
     for (;; p += sizeof(chunk16))
@@ -173,7 +176,7 @@ inline const char *find_white_space(const char *p, const char *end)
     if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
         return p + at;
     p += sizeof(chunk16);
-    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[4]) {
+    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[chunks_at_once]) {
         return !any_byte_set(flags[0] | flags[1] | flags[2] | flags[3]);
     });
     for (; p < end; p += sizeof(chunk16))
@@ -198,6 +201,10 @@ inline bool begins_with_nine_digits(const char *p)
     return is_made_of_eight_digits(load_eight(p)) && is_digit(p[8]);
 }
 
+// The white space flags of the last eight of sixteen bytes that are nine
+// digits, then white space.
+inline constexpr std::uint64_t nine_digits_then_white_flags = 0xFFFF'FFFF'FFFF'FF00;
+
 // Whether each byte lies in its range, from its byte of first to that plus
 // its byte of width: whether, less the range's first byte, none exceeds its
 // width.  A byte below its range wraps round above it.
@@ -208,6 +215,23 @@ inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
     std::uint64_t halves[2];
     std::memcpy(halves, &excess, sizeof halves);
     return (halves[0] | halves[1]) == 0;
+}
+
+// Whether the sixteen bytes are nine digits, then white space: a nine-digit
+// word whose white space runs on past them, as in front of blank lines.
+// Line ends are told by one range for each byte, as the shapes tell them;
+// other white space by the white space flags.
+inline bool is_nine_digits_then_white_space(chunk16 bytes)
+{
+    constexpr chunk16 digits_first = {'0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    constexpr chunk16 digits_width = {9, 9,    9,    9,    9,    9,    9,    9,
+                                      9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr chunk16 lines_first = {'0', '0',  '0',  '0',  '0',  '0',  '0',  '0',
+                                     '0', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+    constexpr chunk16 lines_width = {9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4, 4, 4, 4, 4};
+    return bytes_in_ranges(bytes, lines_first, lines_width) ||
+           (bytes_in_ranges(bytes, digits_first, digits_width) &&
+            last_eight_of(white_space_flags(bytes)) == nine_digits_then_white_flags);
 }
 
 } // namespace folvane

@@ -176,8 +176,8 @@ std::string result_of(std::string_view word)
 }
 
 // Words of every length from 1 to 70 bytes, each behind a run of white
-// space, so that words and runs end at every offset from the sixteen bytes
-// that a search loads first and from every later chunk, and cut by reads of
+// space (of every white byte, of line feeds, of CR LF), so that words and runs end at every offset
+// from the sixteen bytes that a search loads first and from every later chunk, and cut by reads of
 // several sizes at every offset: each word is one word, whatever follows it,
 // and the exit word at the end is one too.
 TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_and_a_read)
@@ -192,11 +192,14 @@ TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_a
                                    {"nine digits, then letters", "030640615", 'q'},
                                    {"bytes above 127", "", '\xE9'}};
     constexpr std::size_t runs[] = {1, 2, 7, 15, 16, 17, 31, 32, 33, 48, 64, 65, 79, 80, 81};
+    constexpr std::string_view run_bytes[] = {" \t\n\v\f\r\n", "\n", "\r\n"};
     for (const word_kind &kind : kinds) {
-        for (std::size_t run : runs) {
+        for (std::size_t each = 0; each < std::size(runs) * std::size(run_bytes); ++each) {
+            const std::size_t run = runs[each / std::size(run_bytes)];
+            const std::string_view bytes = run_bytes[each % std::size(run_bytes)];
             std::string white;
             for (std::size_t i = 0; i < run; ++i)
-                white += " \t\n\v\f\r\n"[i % 7];
+                white += bytes[i % bytes.size()];
             std::string input;
             std::string expected(prompt);
             for (std::size_t length = 1; length <= 70; ++length) {
@@ -210,11 +213,32 @@ TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_a
                  {std::string::npos, std::size_t{13}, std::size_t{16}, std::size_t{17}}) {
                 const transcript t = converse(input, chunk_size);
                 ASSERT_TRUE(t.output == expected && t.end == dialogue_end::exit_word)
-                    << kind.name << ", runs of " << run << ", reads of " << chunk_size
-                    << ", first difference at byte "
+                    << kind.name << ", runs of " << run << " made of " << bytes.size()
+                    << " kinds of byte, reads of " << chunk_size << ", first difference at byte "
                     << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
             }
         }
+    }
+}
+
+// Digit words behind blank lines, whose white space runs on past the
+// sixteen bytes at the word's start, many output blocks' worth and now and
+// then behind fewer of them, read whole and in reads that end anywhere.
+TEST(dialogue, writes_the_results_of_digit_words_behind_blank_lines_through_many_blocks)
+{
+    std::string input;
+    std::string expected(prompt);
+    for (std::size_t i = 0; i < 3 * folvane::output_buffer_size / 16; ++i) {
+        input.append(i % 3 == 0 ? "080442957" : "030640615").append(i % 997 == 0 ? 2 : 11, '\n');
+        expected.append(i % 3 == 0 ? "ISBN=080442957X" : "ISBN=0306406152")
+            .append("\n\n")
+            .append(prompt);
+    }
+    for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
+        const transcript t = converse(input, chunk_size);
+        ASSERT_TRUE(t.output == expected)
+            << "reads of " << chunk_size << ", first difference at byte "
+            << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
     }
 }
 

@@ -135,6 +135,28 @@ TEST(bytes_in_ranges, holds_each_byte_to_its_own_range)
     }
 }
 
+// Nine digits, then seven bytes of white space of each kind, with every
+// byte value put in at each position in turn: they are nine digits and
+// white space exactly when the byte put in is what its position asks for.
+TEST(is_nine_digits_then_white_space, agrees_with_its_plain_definition_on_every_byte)
+{
+    for (std::string_view white : {"\n\n\n\n\n\n\n", "\r\n\r\n\r\n\r", "       ", " \t\n\v\f\r "}) {
+        const std::array<char, 16> text = sixteen(std::string("030640615").append(white));
+        EXPECT_TRUE(folvane::is_nine_digits_then_white_space(folvane::load_sixteen(text.data())));
+        for (std::size_t position = 0; position < 16; ++position) {
+            for (int code = 0; code < 256; ++code) {
+                std::array<char, 16> bytes = text;
+                bytes[position] = static_cast<char>(code);
+                const auto byte = static_cast<unsigned char>(code);
+                ASSERT_EQ(
+                    folvane::is_nine_digits_then_white_space(folvane::load_sixteen(bytes.data())),
+                    position < 9 ? plain_digit(byte) : plain_white_space(byte))
+                    << "byte " << code << " at " << position << " before " << white[0] + 0;
+            }
+        }
+    }
+}
+
 // What a byte of a word of digits, digits bytes long, then white_space,
 // then the next word may be for the word to have that shape.
 bool plain_fit(std::size_t digits, std::string_view white_space, std::size_t position,
