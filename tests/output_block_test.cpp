@@ -54,7 +54,7 @@ void put_run(folvane::output_block &output, std::size_t first, std::size_t count
 
 // Results long enough to fill the buffer and its slots many times, in runs
 // and one at a time, each run broken by text of a length from none to more
-// than two slots', so that the text starts and ends at every distance from a
+// than a slot's, so that the text starts and ends at every distance from a
 // slot's start, and the results behind it are chained, then in slots again
 // after each flush.
 TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from_a_slot)
@@ -65,7 +65,8 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
         const folvane::result_layout layout(line_end);
         folvane::output_block output(sink, buffer, layout);
         std::string expected;
-        const std::string other(2 * layout.size() + 1, '-');
+        // Up to the room kept for a cycle, which is more than a slot.
+        const std::string other(folvane::longest_cycle_output, '-');
         std::size_t words = 0;
         const auto digits_of = [](std::size_t i) {
             return std::to_string(100000000 + i * 7919 % 900000000);
