@@ -537,6 +537,13 @@ class SourceTarball(unittest.TestCase):
             self.assertEqual(differences(self.tarball.name, self.tarball.read_bytes(),
                                          Path(made).read_bytes()), [])
 
+    def test_without_gnu_tar_the_summary_says_the_tarball_cannot_be_made(self):
+        with tempfile.TemporaryDirectory() as build:
+            configured = run("cmake", "-S", str(SOURCE), "-B", build, "-DFOLVANE_TAR=OFF",
+                             "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF").stdout
+        self.assertIn(b"-- folvane: cpack cannot make the source tarball (no GNU tar: "
+                      b"Debian's tar)\n", configured)
+
     def test_builds_and_passes_the_end_to_end_tests_from_the_tarball_alone(self):
         # With only cmake, make and a C++ compiler the program is built; the
         # end-to-end tests need Python, which is here.
@@ -567,9 +574,13 @@ def rpm_building_home(home):
             f'%cmake_install DESTDIR="%{{buildroot}}" /usr/bin/cmake --install "{builddir}"',
             f'%ctest /usr/bin/ctest --test-dir "{builddir}" --output-on-failure '
             "--force-new-ctest-process %{?_smp_mflags}",
-            "%_enable_debug_packages 1",
-            "%install %{?_enable_debug_packages:%{?buildsubdir:%{debug_package}}}\\\n"
-            "%%install\\\n%{nil}"]
+            "%_enable_debug_packages 1"]
+        # rpm adds the debuginfo package itself from 4.20 on; before, Fedora's
+        # macros add it at %install.
+        version = re.search(rb"(\d+)\.(\d+)", run("rpm", "--version").stdout).groups()
+        if tuple(map(int, version)) < (4, 20):
+            macros.append("%install %{?_enable_debug_packages:%{?buildsubdir:%{debug_package}}}"
+                          "\\\n%%install\\\n%{nil}")
     Path(home, ".rpmmacros").write_text("\n".join(macros) + "\n")
     return {**os.environ, "HOME": home, "GNUPGHOME": f"{home}/gnupg"}
 
@@ -600,8 +611,11 @@ class RpmFromTarball(unittest.TestCase):
         tarball = package("TGZ", home)
         # --nodeps: this is not an RPM system, and its build tools are not
         # installed as RPMs.
+        # Under a new user's umask, whose modes the program's package must
+        # not take.
         cls.result = subprocess.run(["rpmbuild", "-ta", "--nodeps", str(tarball)],
-                                    capture_output=True, env=cls.environment, timeout=TIMEOUT)
+                                    capture_output=True, env=cls.environment, timeout=TIMEOUT,
+                                    preexec_fn=lambda: os.umask(NEW_USERS_UMASK))
         cls.rpms = sorted(Path(home, "rpmbuild").glob("*RPMS/**/*.rpm"))
 
     @classmethod
@@ -632,6 +646,13 @@ class RpmFromTarball(unittest.TestCase):
         self.assertEqual(sorted(Path(d).name for d in documents),
                          ["NEWS.md", "README.md", "folvane.1.gz"])
         self.assertEqual([Path(f).name for f in licenses], ["LICENSE"])
+        modes = run("rpm", "-qp", "--qf", "[%{FILEMODES:perms} %{FILENAMES}\n]",
+                    str(binary)).stdout.decode()
+        for line in modes.splitlines():
+            mode, name = line.split()
+            expected = {"d": "drwxr-xr-x", "l": "lrwxrwxrwx"}.get(
+                mode[0], "-rwxr-xr-x" if name == "/usr/bin/folvane" else "-rw-r--r--")
+            self.assertEqual(mode, expected, name)
         with tempfile.TemporaryDirectory() as root:
             payload = run("rpm2cpio", str(binary)).stdout
             run("cpio", "-idm", "--quiet", input=payload, cwd=root)
@@ -651,6 +672,10 @@ class RpmFromTarball(unittest.TestCase):
         output = result.stdout.decode()
         self.assertIn(" 0 errors,", output)
         self.assertNotIn(" E: ", output)
+        # rpmbuild writes the spec that it takes from the tarball with the
+        # umask's modes, and puts it so into the source package; a
+        # distribution's build system runs under 022.
+        output = output.replace("folvane.src: W: strange-permission folvane.spec 664\n", "")
         notes = (SOURCE / "doc" / "packaging.md").read_text()
         for warning in sorted(set(re.findall(r" W: (\S+)", output))):
             self.assertIn(f"`{warning}`", notes)
