@@ -17,12 +17,13 @@ namespace {
 
 using folvane::testing::memory_sink;
 
-// The first sixteen bytes of a word of nine digits and the byte behind them.
+// The first sixteen bytes at a word of nine digits: the digits, then what
+// the input may hold behind them, which no result may show.
 folvane::chunk16 word_of(std::string_view digits)
 {
     std::array<char, 16> bytes{};
+    std::memcpy(bytes.data(), "?????????\n7\xFF\t-\x80X", bytes.size());
     std::memcpy(bytes.data(), digits.data(), digits.size());
-    bytes[digits.size()] = '\n';
     return folvane::load_sixteen(bytes.data());
 }
 
