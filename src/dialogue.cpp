@@ -34,6 +34,7 @@ struct entry_word {
     // zeroed, since a copy of the word's own length takes a call.
     void add(const char *first, const char *last)
     {
+        static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
         const auto count = static_cast<std::size_t>(last - first);
         if (length == 0) {
             const chunk16 bytes = first_bytes_of(load_sixteen(first), count);

@@ -41,6 +41,7 @@ class digit_run {
     [[nodiscard]] const char *take(const char *p, const marked_input &input, output_block &output,
                                    other_words &others)
     {
+        static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
         if (!shape_.fits(p) && !begins_with_nine_digits(p))
             return p; // before setting up the loop for nothing
         return take_run(p, input, output, others);

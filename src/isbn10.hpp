@@ -26,7 +26,8 @@ constexpr int digit_value(char character)
 // 11 less the remainder of the weighted sum (weights 10 down to 2) on division
 // by 11.  The remainder is C++'s truncating one, so a negative sum, which only
 // bytes below '0' or above 127 give, yields check values from 11 to 21.  The
-// sum lies between -9504 and 4266 and cannot overflow.
+// sum lies between the weights' sum times the least digit value and times
+// the largest, far from an int's limits.
 constexpr int isbn10_check_value(isbn10_body body)
 {
     int weighted_sum = 0;

@@ -17,12 +17,13 @@ namespace {
 
 using folvane::testing::memory_sink;
 
-// The first sixteen bytes of a word of nine digits and the byte behind them.
+// The first sixteen bytes at a word of nine digits: the digits, then what
+// the input may hold behind them, which no result may show.
 folvane::chunk16 word_of(std::string_view digits)
 {
     std::array<char, 16> bytes{};
+    std::memcpy(bytes.data(), "?????????\n7\xFF\t-\x80X", bytes.size());
     std::memcpy(bytes.data(), digits.data(), digits.size());
-    bytes[digits.size()] = '\n';
     return folvane::load_sixteen(bytes.data());
 }
 
@@ -54,7 +55,7 @@ void put_run(folvane::output_block &output, std::size_t first, std::size_t count
 
 // Results long enough to fill the buffer and its slots many times, in runs
 // and one at a time, each run broken by text of a length from none to more
-// than two slots', so that the text starts and ends at every distance from a
+// than a slot's, so that the text starts and ends at every distance from a
 // slot's start, and the results behind it are chained, then in slots again
 // after each flush.
 TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from_a_slot)
@@ -65,7 +66,8 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
         const folvane::result_layout layout(line_end);
         folvane::output_block output(sink, buffer, layout);
         std::string expected;
-        const std::string other(2 * layout.size() + 1, '-');
+        // Up to the room kept for a cycle, which is more than a slot.
+        const std::string other(folvane::longest_cycle_output, '-');
         std::size_t words = 0;
         const auto digits_of = [](std::size_t i) {
             return std::to_string(100000000 + i * 7919 % 900000000);
