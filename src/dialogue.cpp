@@ -50,7 +50,7 @@ struct entry_word {
     // shorter one, against each exit word's, and the lengths.
     [[nodiscard]] bool is_exit_word() const
     {
-        const std::uint64_t first_eight = load_eight(body.data());
+        const std::uint64_t first_eight = load_eight_in_machine_order(body.data());
         return std::ranges::any_of(exit_words, [&](std::string_view exit_word) {
             return length == exit_word.size() && first_eight == as_first_eight(exit_word);
         });
@@ -95,10 +95,10 @@ char *put(char *out, std::string_view text)
 }
 
 // The result line for any body, then the next title line and prompt: no
-// more than longest_cycle_output bytes.  In line in end_word, where the
+// more than longest_word_output bytes.  In line in end_word, where the
 // general path's words come to it.
-[[gnu::always_inline]] inline char *put_result(char *out, isbn10_body body,
-                                               const result_layout &layout)
+[[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
+                                                       const result_layout &layout)
 {
     out = put(out, result_start);
     for (char c : body) {
@@ -106,19 +106,20 @@ char *put(char *out, std::string_view text)
         std::memcpy(out, value.text.data(), value.text.size());
         out += value.size;
     }
-    // Both bytes of the check character's room are written, and the cycle's
+    // Both bytes of the check character's room are written, and the result's
     // end written over the second when it is one byte.
     const std::string_view check = check_character(isbn10_check_value(body));
     out[0] = check.front();
     out[1] = check.back();
-    return layout.put_cycle_end(out + check.size());
+    return layout.put_result_end(out + check.size());
 }
 
 // The same, out of line, for the words that the digit run hands over, so
 // that the dialogue's own copy stays in line.
-[[gnu::noinline]] char *put_other_result(char *out, isbn10_body body, const result_layout &layout)
+[[gnu::noinline]] char *put_general_result_out_of_line(char *out, isbn10_body body,
+                                                       const result_layout &layout)
 {
-    return put_result(out, body, layout);
+    return put_general_result(out, body, layout);
 }
 
 class dialogue final : private other_words {
@@ -131,13 +132,18 @@ class dialogue final : private other_words {
     [[nodiscard]] dialogue_outcome run();
 
   private:
-    enum class step { more_input, exit_word, end_of_input, write_failed };
-
-    [[nodiscard]] step take(const char *p, const char *end);
-    [[nodiscard]] step end_of_input();
-    [[nodiscard]] step end_word();
+    // Each step says whether the dialogue goes on; one that ends it sets
+    // end_ to how it ended.
+    [[nodiscard]] bool take(const char *p, const char *end);
+    void end_of_input();
+    [[nodiscard]] bool end_word();
     [[nodiscard]] bool take_other(const char *word, const char *word_end) override;
-    [[nodiscard]] dialogue_outcome finish(step last);
+    [[nodiscard]] bool stop(dialogue_end end)
+    {
+        end_ = end;
+        return false;
+    }
+    [[nodiscard]] dialogue_outcome finish();
 
     byte_source &source_;
     marked_input &input_;
@@ -146,22 +152,26 @@ class dialogue final : private other_words {
     digit_run digit_words_;
     entry_word word_;
     bool in_word_ = false; // word_ has reached the end of the input read so far
+    dialogue_end end_ = dialogue_end::end_of_input; // how the dialogue ended, once it has
 };
 
 dialogue_outcome dialogue::run()
 {
     output_.put_text(layout_.title_and_prompt());
     for (;;) {
-        if (!output_.flush())
-            return finish(step::write_failed);
+        if (!output_.flush()) {
+            end_ = dialogue_end::write_failed;
+            return finish();
+        }
         const io_result got = input_.fill(source_);
         if (got.error != 0)
             return {dialogue_end::read_failed, got.error};
-        if (got.bytes == 0)
-            return finish(end_of_input());
-        const step next = take(input_.begin(), input_.end());
-        if (next != step::more_input)
-            return finish(next);
+        if (got.bytes == 0) {
+            end_of_input();
+            return finish();
+        }
+        if (!take(input_.begin(), input_.end()))
+            return finish();
     }
 }
 
@@ -196,7 +206,7 @@ const char *find_word_end(const char *p, const char *end)
 // Words run on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
-dialogue::step dialogue::take(const char *p, const char *const end)
+bool dialogue::take(const char *p, const char *const end)
 {
     while (p != end) {
         if (!in_word_) {
@@ -207,7 +217,7 @@ dialogue::step dialogue::take(const char *p, const char *const end)
             if (p == end)
                 break;
             if (!output_.make_room())
-                return step::write_failed;
+                return stop(dialogue_end::write_failed);
             if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
                 p = rest;
                 continue;
@@ -221,31 +231,32 @@ dialogue::step dialogue::take(const char *p, const char *const end)
             break;
         p = word_end + 1; // past the white space that ended the word
         in_word_ = false;
-        const step next = end_word();
-        if (next != step::more_input)
-            return next;
+        if (!end_word())
+            return false;
     }
-    return step::more_input;
+    return true;
 }
 
-dialogue::step dialogue::end_of_input()
+void dialogue::end_of_input()
 {
-    if (!in_word_)
-        return step::end_of_input;
-    in_word_ = false;
-    const step last = end_word();
-    return last == step::more_input ? step::end_of_input : last;
+    if (in_word_) {
+        in_word_ = false;
+        if (!end_word())
+            return;
+    }
+    end_ = dialogue_end::end_of_input;
 }
 
-dialogue::step dialogue::end_word()
+bool dialogue::end_word()
 {
     if (word_.is_exit_word())
-        return step::exit_word;
+        return stop(dialogue_end::exit_word);
     if (!output_.make_room())
-        return step::write_failed;
-    if (!digit_run::put_result(word_.body, output_))
-        output_.compose_text([this](char *out) { return put_result(out, word_.body, layout_); });
-    return step::more_input;
+        return stop(dialogue_end::write_failed);
+    if (!digit_run::put_if_digit_word(word_.body, output_))
+        output_.compose_text(
+            [this](char *out) { return put_general_result(out, word_.body, layout_); });
+    return true;
 }
 
 // A word that the digit run hands over, whole where it stands: the same as
@@ -256,15 +267,16 @@ bool dialogue::take_other(const char *word, const char *word_end)
     other.add(word, word_end);
     if (other.is_exit_word())
         return false;
-    output_.compose_text([&](char *out) { return put_other_result(out, other.body, layout_); });
+    output_.compose_text(
+        [&](char *out) { return put_general_result_out_of_line(out, other.body, layout_); });
     return true;
 }
 
-dialogue_outcome dialogue::finish(step last)
+dialogue_outcome dialogue::finish()
 {
-    if (last == step::write_failed || !output_.flush())
+    if (end_ == dialogue_end::write_failed || !output_.flush())
         return {dialogue_end::write_failed, output_.write_error()};
-    return {last == step::exit_word ? dialogue_end::exit_word : dialogue_end::end_of_input};
+    return {end_};
 }
 
 } // namespace

@@ -21,17 +21,17 @@ inline constexpr std::string_view result_start = "ISBN=";
 inline constexpr std::size_t longest_line_end = 2; // CR LF
 
 // The end of a result line, its empty line and the next title line and prompt.
-inline constexpr std::size_t longest_cycle_end =
+inline constexpr std::size_t longest_result_end =
     3 * longest_line_end + title.size() + prompt.size();
 
 // A result line of nine values of up to four characters ("-176") and a check
-// character of up to two, then the cycle's end: the most that one cycle writes.
-inline constexpr std::size_t longest_cycle_output =
-    result_start.size() + isbn10_body_size * 4 + 2 + longest_cycle_end;
+// character of up to two, then the result's end: the most that one word's output takes.
+inline constexpr std::size_t longest_word_output =
+    result_start.size() + isbn10_body_size * 4 + 2 + longest_result_end;
 
 // The output of a word that begins with nine digits: "ISBN=", the digits, a
-// one-byte check character, then the cycle's end, laid out once in the
-// output's line ends.  The title line and prompt and the cycle's end, which
+// one-byte check character, then the result's end, laid out once in the
+// output's line ends.  The title line and prompt and the result's end, which
 // other results use, are read from the same text; the output block writes
 // digit words' results from it (output_block.hpp).
 class result_layout {
@@ -44,20 +44,20 @@ class result_layout {
     static constexpr std::size_t check_at = digits_at + isbn10_body_size;
 
     // Stops the program when line_end is longer than longest_line_end, in
-    // every build: the room kept for a cycle's output, and the padding,
+    // every build: the room kept for a word's output, and the padding,
     // hold no more, and a longer one would be written over.
     explicit result_layout(std::string_view line_end);
 
     // The length of one result, and of one slot that holds it.
     [[nodiscard]] std::size_t size() const { return size_; }
 
-    // Writes the cycle's end at out and returns where it ends.  It copies
-    // longest_cycle_end bytes, whatever the line end, since a copy of a
+    // Writes the result's end at out and returns where it ends.  It copies
+    // longest_result_end bytes, whatever the line end, since a copy of a
     // fixed length takes a few moves where one of a varying length takes a
     // call.
-    char *put_cycle_end(char *out) const
+    char *put_result_end(char *out) const
     {
-        std::memcpy(out, text_.data() + check_at + 1, longest_cycle_end);
+        std::memcpy(out, text_.data() + check_at + 1, longest_result_end);
         return out + (size_ - check_at - 1);
     }
     [[nodiscard]] std::string_view title_and_prompt() const
@@ -73,7 +73,7 @@ class result_layout {
     }
 
   private:
-    static_assert(check_at + 1 + longest_cycle_end <= padded_size);
+    static_assert(check_at + 1 + longest_result_end <= padded_size);
 
     std::array<char, padded_size> text_{};
     std::size_t size_ = 0;

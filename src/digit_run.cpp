@@ -36,8 +36,8 @@ static_assert(marked_input::mark_size >= sizeof(chunk16));
 // is, or none: then the word runs on beyond them.  Out of line, as few
 // words need it, so that the loop need not keep the registers that the
 // searches take.
-[[gnu::noinline]] word_bounds search_digit_word(const char *p, std::uint64_t white,
-                                                const char *input_end)
+[[gnu::noinline]] word_bounds search_digit_word_beyond_chunk(const char *p, std::uint64_t white,
+                                                             const char *input_end)
 {
     if (white != 0) // the white space runs on from the sixteenth byte, all of it read
         return {p + 8 + std::countr_zero(white) / 8,
@@ -52,7 +52,7 @@ static_assert(marked_input::mark_size >= sizeof(chunk16));
 // word and the white space behind it end there, as in a file of lines, so
 // that the loop makes no call that would make it put its registers aside;
 // searched sixteen bytes at a time otherwise.
-word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
+word_bounds digit_word_at(const char *p, chunk16 bytes, const char *input_end)
 {
     constexpr chunk16 nine_digits_first = {'0', '0', '0', '0', '0', '0', '0', '0', '0'};
     constexpr chunk16 nine_digits_width = {9, 9,    9,    9,    9,    9,    9,    9,
@@ -60,12 +60,12 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
     if (!bytes_in_ranges(bytes, nine_digits_first, nine_digits_width))
         return {};
     // With nine digits first, the word ends among the last eight bytes.
-    const std::uint64_t white = last_eight_of(white_space_flags(bytes));
+    const std::uint64_t white = last_eight_in_text_order(white_space_flags(bytes));
     const std::uint64_t after_end = ~white & -(white & -white);
     if (white == 0 || after_end == 0) {
         if (white == nine_digits_then_white_flags)
             return {}; // for the loop of such words
-        return search_digit_word(p, white, input_end);
+        return search_digit_word_beyond_chunk(p, white, input_end);
     }
     return {p + 8 + lowest_byte_at(white), p + 8 + lowest_byte_at(after_end)};
 }
@@ -76,8 +76,8 @@ word_bounds find_digit_word(const char *p, chunk16 bytes, const char *input_end)
 word_bounds word_in_chunk(const char *p, chunk16 bytes)
 {
     const chunk16 white = white_space_flags(bytes);
-    const std::uint64_t first = first_eight_of(white);
-    const std::uint64_t last = last_eight_of(white);
+    const std::uint64_t first = first_eight_in_text_order(white);
+    const std::uint64_t last = last_eight_in_text_order(white);
     if (first == 0) {
         const std::uint64_t after_end = ~last & -(last & -last);
         if (last == 0 || after_end == 0)
@@ -138,22 +138,22 @@ template <class Slots>
     word_shape shape = kept_shape;
     // Where the word after the last one that did not fit starts, in this run.
     const char *after_misfit = nullptr;
-    for (chunk16 word = load_sixteen(p); slots.has_room(); word = load_sixteen(p)) {
-        if (shape.fits(word)) [[likely]] {
+    for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
+        if (shape.fits(bytes)) [[likely]] {
             do {
-                slots.put(word);
+                slots.put(bytes);
                 p += shape.length();
-                word = load_sixteen(p);
-            } while (slots.has_room() && shape.fits(word));
+                bytes = load_sixteen(p);
+            } while (slots.has_room() && shape.fits(bytes));
             if (!slots.has_room())
                 break;
         }
-        const word_bounds bounds = find_digit_word(p, word, end);
+        const word_bounds bounds = digit_word_at(p, bytes, end);
         if (bounds.next == nullptr) {
             // Behind other text only chained results go on; the other
             // writers stop before it, and the dialogue takes the word.
             if constexpr (Slots::goes_on_after_text) {
-                const word_bounds other = word_in_chunk(p, word);
+                const word_bounds other = word_in_chunk(p, bytes);
                 if (other.next == nullptr)
                     break; // a word for the dialogue to search, or the input's end
                 slots.hand_back(output);

@@ -17,7 +17,7 @@ class other_words {
   public:
     // Writes the output of the word from word to word_end, which begins
     // with no nine digits; false, writing nothing, when the run must stop
-    // before it, as before an exit word.  There is room for one cycle's
+    // before it, as before an exit word.  There is room for one word's
     // output.
     [[nodiscard]] virtual bool take_other(const char *word, const char *word_end) = 0;
 
@@ -50,8 +50,8 @@ class digit_run {
     // Writes the result of a word that begins with nine digits but could
     // not be taken where it stands, such as one that ran across reads, as
     // the run would have: false, writing nothing, for any other word.
-    // There must be room for one cycle's output.
-    [[nodiscard]] static bool put_result(isbn10_body body, output_block &output)
+    // There must be room for one word's output.
+    [[nodiscard]] static bool put_if_digit_word(isbn10_body body, output_block &output)
     {
         // Most other words fail on their first byte.
         if (!is_digit(body[0]) || !begins_with_nine_digits(body.data()))

@@ -8,9 +8,9 @@
 namespace folvane {
 
 // A chained result writes the next slot's first bytes too, which must lie in
-// the room kept for a cycle.
-static_assert(result_layout::check_at + 1 + longest_cycle_end + result_layout::digits_at <=
-              longest_cycle_output);
+// the room kept for a word's output.
+static_assert(result_layout::check_at + 1 + longest_result_end + result_layout::digits_at <=
+              longest_word_output);
 
 slot_bytes::slot_bytes(const result_layout &layout)
     : size(layout.size()), after_check(layout.sixteen_at(result_layout::check_at + 1)),

@@ -47,7 +47,7 @@ struct slot_bytes {
     // The two reach the longest result's end, and even the shortest's,
     // with no line end at all, starts behind its digits.
     static_assert(tail_at + sizeof(chunk16) + end_before >=
-                  result_layout::check_at + 1 + longest_cycle_end);
+                  result_layout::check_at + 1 + longest_result_end);
     static_assert(result_layout::check_at + 1 + title.size() + prompt.size() - end_before >=
                   result_layout::check_at);
 
@@ -82,12 +82,13 @@ class slot_writer {
     // The ninth digit is read back from the slot: one load, where both
     // compilers, knowing what they stored there, would take it out of the
     // vector register through the stack.  An empty asm hides that.
-    [[gnu::always_inline]] void put(chunk16 word)
+    [[gnu::always_inline]] void put(chunk16 first_sixteen)
     {
-        store_sixteen(next_ + result_layout::digits_at, word);
+        store_sixteen(next_ + result_layout::digits_at, first_sixteen);
         __asm__("" : "+r"(next_));
-        const char check = isbn10_digit_check_character(
-            first_eight_of(word), next_[result_layout::digits_at + isbn10_body_size - 1]);
+        const char check =
+            isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
+                                         next_[result_layout::digits_at + isbn10_body_size - 1]);
         store_sixteen(next_ + result_layout::check_at + 1, after_check_);
         if constexpr (fill == slot_fill::chained) {
             store_sixteen(next_ + slot_bytes::tail_at, tail_);
@@ -128,13 +129,13 @@ class output_block {
   public:
     output_block(byte_sink &sink, output_buffer &buffer, const result_layout &layout);
 
-    // Makes room for the longest output of one cycle, writing out what is
+    // Makes room for the longest output of one word, writing out what is
     // pending when there is too little; false when that write failed.
     [[nodiscard]] bool make_room();
 
     // Writes any text but a digit word's result, put together where it
     // goes: write is given where it starts and returns where it ends.  There
-    // must be room for it: no more than one cycle's output since make_room.
+    // must be room for it: no more than one word's output since make_room.
     template <class Writer>
     void compose_text(Writer write)
     {
@@ -174,8 +175,8 @@ class output_block {
 
     // Writes the result of one word whose first nine bytes are digits,
     // given its first sixteen bytes, into the next slot.  There must be room
-    // for one cycle's output.
-    void put_digit_result(chunk16 word);
+    // for one word's output.
+    void put_digit_result(chunk16 first_sixteen);
 
     // Writes out what is pending; false when the write failed.
     [[nodiscard]] bool flush();
@@ -217,10 +218,10 @@ inline bool output_block::make_room()
 }
 
 // The furthest that pending output may reach with room left behind it for
-// the longest output of a cycle.
+// the longest output of a word.
 inline const char *output_block::last_room() const
 {
-    return buffer_.data() + buffer_.size() - longest_cycle_output;
+    return buffer_.data() + buffer_.size() - longest_word_output;
 }
 
 // A chained result writes the next slot's first bytes; the first slot's
@@ -231,16 +232,16 @@ inline slot_writer<slot_fill::chained> output_block::start_chain(const char *las
     return {out_, last, bytes_};
 }
 
-inline void output_block::put_digit_result(chunk16 word)
+inline void output_block::put_digit_result(chunk16 first_sixteen)
 {
     assert(out_ <= last_room());
     if (in_slots_ && out_ < laid_out_end_) {
         slot_writer<slot_fill::into_copy> slots(out_, out_, bytes_);
-        slots.put(word);
+        slots.put(first_sixteen);
         slots.hand_back(*this);
     } else {
         slot_writer<slot_fill::chained> slots = start_chain(out_);
-        slots.put(word);
+        slots.put(first_sixteen);
         slots.hand_back(*this);
     }
 }

@@ -32,7 +32,10 @@ constexpr bool is_digit(char c)
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-inline std::uint64_t load_eight(const char *p)
+// Eight bytes as one number in the machine's order, where the first is the
+// lowest byte only on a little-endian machine: for comparing bytes as they
+// are, not for arithmetic on them in the text's order.
+inline std::uint64_t load_eight_in_machine_order(const char *p)
 {
     std::uint64_t bytes = 0;
     std::memcpy(&bytes, p, sizeof bytes);
@@ -68,12 +71,12 @@ inline std::uint64_t half_of(chunk16 bytes, std::size_t half)
     return value;
 }
 
-inline std::uint64_t first_eight_of(chunk16 bytes)
+inline std::uint64_t first_eight_in_text_order(chunk16 bytes)
 {
     return half_of(bytes, 0);
 }
 
-inline std::uint64_t last_eight_of(chunk16 bytes)
+inline std::uint64_t last_eight_in_text_order(chunk16 bytes)
 {
     return half_of(bytes, 1);
 }
@@ -102,9 +105,9 @@ inline bool any_byte_set(chunk16 bytes)
 // Where the first byte of the chunk that is not zero lies, 16 if none is.
 inline std::size_t first_set_byte_at(chunk16 bytes)
 {
-    if (const std::uint64_t first = first_eight_of(bytes); first != 0)
+    if (const std::uint64_t first = first_eight_in_text_order(bytes); first != 0)
         return static_cast<std::size_t>(std::countr_zero(first)) / 8;
-    return 8 + static_cast<std::size_t>(std::countr_zero(last_eight_of(bytes))) / 8;
+    return 8 + static_cast<std::size_t>(std::countr_zero(last_eight_in_text_order(bytes))) / 8;
 }
 
 // Where the first white space among the sixteen bytes lies, 16 if none does.
@@ -198,7 +201,7 @@ constexpr bool is_made_of_eight_digits(std::uint64_t bytes)
 // Whether the nine bytes at p are digits.
 inline bool begins_with_nine_digits(const char *p)
 {
-    return is_made_of_eight_digits(load_eight(p)) && is_digit(p[8]);
+    return is_made_of_eight_digits(load_eight_in_machine_order(p)) && is_digit(p[8]);
 }
 
 // The white space flags of the last eight of sixteen bytes that are nine
@@ -231,7 +234,7 @@ inline bool is_nine_digits_then_white_space(chunk16 bytes)
     constexpr chunk16 lines_width = {9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4, 4, 4, 4, 4};
     return bytes_in_ranges(bytes, lines_first, lines_width) ||
            (bytes_in_ranges(bytes, digits_first, digits_width) &&
-            last_eight_of(white_space_flags(bytes)) == nine_digits_then_white_flags);
+            last_eight_in_text_order(white_space_flags(bytes)) == nine_digits_then_white_flags);
 }
 
 } // namespace folvane

@@ -27,12 +27,13 @@ COMMAND = []
 WINDOWS = False
 BOOKS = Path(__file__).resolve().parent / "data" / "book-isbns.tsv"
 NEWLINE = b"\n"
-PROMPT = b"Folvane\nEnter Upper Range: 978"
+TITLE_AND_PROMPT = b"Folvane\nEnter Upper Range: 978"
 TIMEOUT = 20
 
 
 def dialogue_text(results):
-    return PROMPT + b"".join(b"ISBN=" + r + NEWLINE * 2 + PROMPT for r in results)
+    return TITLE_AND_PROMPT + b"".join(b"ISBN=" + r + NEWLINE * 2 + TITLE_AND_PROMPT
+                                       for r in results)
 
 
 def error_line(text):
@@ -72,11 +73,11 @@ class OverPipes(unittest.TestCase):
     def test_each_prompt_arrives_before_the_next_word_is_sent(self):
         with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE) as p:
             out = p.stdout.fileno()
-            self.assertEqual(read_exactly(out, len(PROMPT)), PROMPT)
+            self.assertEqual(read_exactly(out, len(TITLE_AND_PROMPT)), TITLE_AND_PROMPT)
             for body, isbn10 in [(b"030640615", b"0306406152"), (b"080442957", b"080442957X")]:
                 p.stdin.write(body + b"\n")
                 p.stdin.flush()
-                expected = b"ISBN=" + isbn10 + NEWLINE * 2 + PROMPT
+                expected = b"ISBN=" + isbn10 + NEWLINE * 2 + TITLE_AND_PROMPT
                 self.assertEqual(read_exactly(out, len(expected)), expected)
             p.stdin.write(b"exit\n")
             p.stdin.flush()
@@ -116,7 +117,8 @@ class OnATerminal(unittest.TestCase):
         with subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
                               stderr=subprocess.PIPE) as p:
             os.close(slave)
-            screens = [read_exactly(master, len(PROMPT) + 1)]  # the terminal turns \n into \r\n
+            # The terminal turns \n into \r\n.
+            screens = [read_exactly(master, len(TITLE_AND_PROMPT) + 1)]
             for typed, shown in keys:
                 os.write(master, typed)
                 screens.append(read_exactly(master, len(shown)))
@@ -193,7 +195,7 @@ class OnATerminal(unittest.TestCase):
         with subprocess.Popen(COMMAND, stdin=keys, stdout=slave, stderr=subprocess.PIPE) as p:
             os.close(keys)
             os.close(slave)
-            screen = read_exactly(master, len(PROMPT) + 1)
+            screen = read_exactly(master, len(TITLE_AND_PROMPT) + 1)
             os.write(keyboard, b"\n")
             self.assertEqual(read_exactly(keyboard, 2), b"\r\n")
             os.write(keyboard, b"\x04")
@@ -226,7 +228,7 @@ class OnATerminal(unittest.TestCase):
         with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=slave,
                               stderr=subprocess.PIPE) as p:
             os.close(slave)
-            read_exactly(master, len(PROMPT) + 1)
+            read_exactly(master, len(TITLE_AND_PROMPT) + 1)
             os.close(master)
             _, err = p.communicate(b"", timeout=TIMEOUT)
         self.assertEqual((p.returncode, err),
@@ -242,7 +244,7 @@ class OnATerminal(unittest.TestCase):
                 result = subprocess.run(COMMAND, input=text, stdout=slave,
                                         stderr=subprocess.PIPE, timeout=TIMEOUT)
                 os.close(slave)
-                screen = read_exactly(master, len(PROMPT) + 1) + rest_of_screen(master)
+                screen = read_exactly(master, len(TITLE_AND_PROMPT) + 1) + rest_of_screen(master)
                 os.close(master)
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(screen, b"Folvane\r\nEnter Upper Range: 978" + end)
@@ -409,10 +411,10 @@ class Failures(unittest.TestCase):
                                                   preexec_fn=lambda: os.close(1)),
                  written, b"Bad file descriptor", None),
                 ("a directory as standard input", dict(stdin=directory, capture_output=True),
-                 read, b"Is a directory", PROMPT),
+                 read, b"Is a directory", TITLE_AND_PROMPT),
                 ("a closed standard input", dict(capture_output=True,
                                                  preexec_fn=lambda: os.close(0)),
-                 read, b"Bad file descriptor", PROMPT),
+                 read, b"Bad file descriptor", TITLE_AND_PROMPT),
             ):
                 with self.subTest(what):
                     result = subprocess.run(COMMAND, timeout=TIMEOUT, **options)
@@ -447,5 +449,5 @@ if __name__ == "__main__":
     WINDOWS = options.windows
     if WINDOWS:
         NEWLINE = b"\r\n"
-        PROMPT = PROMPT.replace(b"\n", NEWLINE)
+        TITLE_AND_PROMPT = TITLE_AND_PROMPT.replace(b"\n", NEWLINE)
     unittest.main(argv=[sys.argv[0]] + rest)

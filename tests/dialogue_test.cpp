@@ -20,7 +20,7 @@ using folvane::testing::memory_source;
 using folvane::testing::shared_buffers;
 using namespace std::string_literals;
 
-constexpr std::string_view prompt = "Folvane\nEnter Upper Range: 978";
+constexpr std::string_view title_and_prompt = "Folvane\nEnter Upper Range: 978";
 
 struct transcript {
     std::string output;
@@ -38,12 +38,13 @@ transcript converse(std::string_view input, std::size_t chunk_size = std::string
 }
 
 // The output of a dialogue that wrote these result lines: the title line and
-// prompt, then each result line with its empty line and the next prompt.
+// prompt, then each result line with its empty line and the next title line
+// and prompt.
 std::string dialogue_text(std::initializer_list<std::string_view> results)
 {
-    std::string text(prompt);
+    std::string text(title_and_prompt);
     for (std::string_view result : results)
-        text.append(result).append("\n\n").append(prompt);
+        text.append(result).append("\n\n").append(title_and_prompt);
     return text;
 }
 
@@ -201,12 +202,12 @@ TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_a
             for (std::size_t i = 0; i < run; ++i)
                 white += bytes[i % bytes.size()];
             std::string input;
-            std::string expected(prompt);
+            std::string expected(title_and_prompt);
             for (std::size_t length = 1; length <= 70; ++length) {
                 std::string word(kind.first_bytes.substr(0, length));
                 word.resize(length, kind.filler);
                 input.append(word).append(white);
-                expected.append(result_of(word)).append("\n\n").append(prompt);
+                expected.append(result_of(word)).append("\n\n").append(title_and_prompt);
             }
             input.append("exit").append(white).append("030640615\n");
             for (std::size_t chunk_size :
@@ -227,12 +228,12 @@ TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_a
 TEST(dialogue, writes_the_results_of_digit_words_behind_blank_lines_through_many_blocks)
 {
     std::string input;
-    std::string expected(prompt);
+    std::string expected(title_and_prompt);
     for (std::size_t i = 0; i < 3 * folvane::output_buffer_size / 16; ++i) {
         input.append(i % 3 == 0 ? "080442957" : "030640615").append(i % 997 == 0 ? 2 : 11, '\n');
         expected.append(i % 3 == 0 ? "ISBN=080442957X" : "ISBN=0306406152")
             .append("\n\n")
-            .append(prompt);
+            .append(title_and_prompt);
     }
     for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
         const transcript t = converse(input, chunk_size);
@@ -246,7 +247,7 @@ TEST(dialogue, every_exit_word_ends_it_before_any_result)
 {
     for (const char *word : {"exit", "EXIT", "quit", "QUIT", "end", "END"}) {
         const transcript t = converse(std::string(word) + "\n030640615\n");
-        EXPECT_EQ(t.output, prompt) << word;
+        EXPECT_EQ(t.output, title_and_prompt) << word;
         EXPECT_EQ(t.end, dialogue_end::exit_word) << word;
     }
 }
@@ -276,10 +277,10 @@ TEST(dialogue, carries_words_across_the_input_buffer_end)
     const std::size_t words = 3 * folvane::input_buffer_size / 10;
     for (std::size_t shift = 0; shift < 10; ++shift) {
         std::string input(shift, ' ');
-        std::string expected(prompt);
+        std::string expected(title_and_prompt);
         for (std::size_t i = 0; i < words; ++i) {
             input += kinds[i % 3].input;
-            expected.append(kinds[i % 3].result).append("\n\n").append(prompt);
+            expected.append(kinds[i % 3].result).append("\n\n").append(title_and_prompt);
         }
         const transcript t = converse(input);
         const auto difference = std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
@@ -301,15 +302,15 @@ TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
                                {"1\n", "ISBN=1-48-48-48-48-48-48-48-4812"},
                                {"080442957\n", "ISBN=080442957X"}};
     std::string input;
-    std::string expected(prompt);
+    std::string expected(title_and_prompt);
     std::size_t run = 1;
     for (std::size_t i = 0; input.size() < 8 * folvane::input_buffer_size; ++i) {
         for (std::size_t word = 0; word < run; ++word) {
             input += "030640615\n";
-            expected.append("ISBN=0306406152\n\n").append(prompt);
+            expected.append("ISBN=0306406152\n\n").append(title_and_prompt);
         }
         input += others[i % 3].input;
-        expected.append(others[i % 3].result).append("\n\n").append(prompt);
+        expected.append(others[i % 3].result).append("\n\n").append(title_and_prompt);
         run = run * 7 % 4099;
     }
     for (std::string_view newline : {"\n", "\r\n"}) {
@@ -324,26 +325,26 @@ TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
     }
 }
 
-// The longest output of a cycle, CR LF line ends and nine values of four
+// The longest output of a word, CR LF line ends and nine values of four
 // characters with a check value of two, at every distance from the output
 // buffer's end: results of another length go before them, as many as it
 // takes to shift them by each byte in turn.
-TEST(dialogue, has_room_for_the_longest_cycle_at_every_distance_from_the_buffer_end)
+TEST(dialogue, has_room_for_the_longest_word_output_at_every_distance_from_the_buffer_end)
 {
     const std::string longest_word = "\x80\x80\x80\x80\x80\x80\x80\x80\x81";
     const std::string longest_result = "ISBN=-176-176-176-176-176-176-176-176-17520";
     const std::string short_result = "ISBN=1-48-48-48-48-48-48-48-4812";
-    const std::size_t longest = longest_result.size() + 4 + prompt.size() + 1;
+    const std::size_t longest = longest_result.size() + 4 + title_and_prompt.size() + 1;
     for (std::size_t shift = 0; shift < longest; ++shift) {
         std::string input;
-        std::string expected(prompt);
+        std::string expected(title_and_prompt);
         for (std::size_t i = 0; i < shift; ++i) {
             input += "1\n";
-            expected.append(short_result).append("\n\n").append(prompt);
+            expected.append(short_result).append("\n\n").append(title_and_prompt);
         }
         for (std::size_t i = 0; i < 2 * folvane::output_buffer_size / longest; ++i) {
             input += longest_word + "\r\n";
-            expected.append(longest_result).append("\n\n").append(prompt);
+            expected.append(longest_result).append("\n\n").append(title_and_prompt);
         }
         const transcript t = converse(input, std::string::npos, "\r\n");
         ASSERT_TRUE(t.output == with_line_ends(expected, "\r\n")) << "shifted by " << shift;
@@ -356,7 +357,7 @@ TEST(dialogue, writes_pending_output_before_every_read)
     memory_source source("030640615\n080442957\n", 10, &sink.text);
     (void)folvane::run_dialogue(source, sink, shared_buffers());
     const std::vector<std::string> expected = {
-        std::string(prompt),
+        std::string(title_and_prompt),
         dialogue_text({"ISBN=0306406152"}),
         dialogue_text({"ISBN=0306406152", "ISBN=080442957X"}),
     };
@@ -371,7 +372,7 @@ TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
     memory_source source(input);
     memory_sink sink;
     (void)folvane::run_dialogue(source, sink, shared_buffers());
-    EXPECT_EQ(sink.text.size(), prompt.size() + 100000 * (prompt.size() + 17));
+    EXPECT_EQ(sink.text.size(), title_and_prompt.size() + 100000 * (title_and_prompt.size() + 17));
     EXPECT_LT(sink.writes, 100u);
 }
 
@@ -395,7 +396,7 @@ TEST(dialogue, stops_at_the_first_failed_write)
     std::string input;
     for (int i = 0; i < 100000; ++i)
         input += "030640615\n";
-    for (std::size_t capacity : {std::size_t{0}, prompt.size()}) {
+    for (std::size_t capacity : {std::size_t{0}, title_and_prompt.size()}) {
         memory_sink sink;
         memory_source source(input, std::string::npos, &sink.text);
         sink.capacity = capacity;

@@ -66,8 +66,8 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
         const folvane::result_layout layout(line_end);
         folvane::output_block output(sink, buffer, layout);
         std::string expected;
-        // Up to the room kept for a cycle, which is more than a slot.
-        const std::string other(folvane::longest_cycle_output, '-');
+        // Up to the room kept for a word's output, which is more than a slot.
+        const std::string other(folvane::longest_word_output, '-');
         std::size_t words = 0;
         const auto digits_of = [](std::size_t i) {
             return std::to_string(100000000 + i * 7919 % 900000000);
@@ -111,7 +111,7 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_run)
         const auto digits_of = [](std::size_t i) { return std::to_string(300000000 + i * 31); };
         for (std::size_t round = 0; round < 4000; ++round) {
             ASSERT_TRUE(output.make_room());
-            // No longer than a cycle's output, and put only where the
+            // No longer than a word's output, and put only where the
             // writer has room, as the run puts a word's text.
             const std::string other(round % (layout.size() + 1), '-');
             output.write_results([&](auto slots) {
@@ -154,7 +154,7 @@ TEST(output_block, keeps_the_error_of_a_failed_write_and_reports_it_again)
     EXPECT_EQ(sink.writes, 1u);
 }
 
-// A line end longer than the room kept for a cycle's output allows would be
+// A line end longer than the room kept for a word's output allows would be
 // written over; such a layout cannot be made.
 TEST(result_layout, cannot_be_made_with_a_line_end_longer_than_two_bytes)
 {

@@ -56,7 +56,8 @@ TEST(digit_words, are_told_by_every_byte_at_every_position)
             SCOPED_TRACE("byte " + std::to_string(code) + " at " + std::to_string(position));
             EXPECT_EQ(folvane::begins_with_nine_digits(bytes.data()), digits);
             if (position < 8) {
-                EXPECT_EQ(folvane::is_made_of_eight_digits(folvane::load_eight(bytes.data())),
+                EXPECT_EQ(folvane::is_made_of_eight_digits(
+                              folvane::load_eight_in_machine_order(bytes.data())),
                           digits);
             }
         }
@@ -69,8 +70,8 @@ TEST(halves, hold_their_first_byte_lowest_on_either_byte_order)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i + 1);
     const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
-    EXPECT_EQ(folvane::first_eight_of(chunk), 0x0807060504030201u);
-    EXPECT_EQ(folvane::last_eight_of(chunk), 0x100F0E0D0C0B0A09u);
+    EXPECT_EQ(folvane::first_eight_in_text_order(chunk), 0x0807060504030201u);
+    EXPECT_EQ(folvane::last_eight_in_text_order(chunk), 0x100F0E0D0C0B0A09u);
 }
 
 // Every byte value at every position, among bytes that are no white space.
@@ -248,7 +249,8 @@ TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_posi
             for (std::size_t p = 0; p < 9; ++p)
                 sum += folvane::digit_value(bytes[p]) * static_cast<int>(10 - p);
             const folvane::chunk16 word = folvane::load_sixteen(bytes.data());
-            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::first_eight_of(word), bytes[8]),
+            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::first_eight_in_text_order(word),
+                                                         bytes[8]),
                       sum)
                 << digit << " at " << position;
             EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::isbn10_body(bytes.data(), 9)),
