@@ -1,16 +1,5 @@
-# 64-bit Windows with Debian's mingw-w64 cross compiler, in its posix-threads
-# variant (g++-mingw-w64-x86-64-posix), which GoogleTest needs.  Linked
-# statically, so that the programs need no DLL beside them; run under wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# 64-bit Windows with Debian's mingw-w64 cross compiler
+# (g++-mingw-w64-x86-64-posix), run under wine.
+set(folvane_triplet x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
