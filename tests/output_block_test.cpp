@@ -94,8 +94,6 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
     }
 }
 
-// The error outlives the failed flush: the next one reports it again, and
-// writes nothing, even to a sink that would now take every byte.
 // The digit run's way behind a short word of another kind: the writer
 // handed back, the word's text put, and the results after it chained, all
 // within one run, with the text at every distance from a slot's start.
@@ -137,6 +135,8 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_run)
     }
 }
 
+// The error outlives the failed flush: the next one reports it again, and
+// writes nothing, even to a sink that would now take every byte.
 TEST(output_block, keeps_the_error_of_a_failed_write_and_reports_it_again)
 {
     memory_sink sink;
