@@ -66,11 +66,14 @@ struct entry_word {
 };
 
 // The decimal text of every byte's digit value, "-176" to "79", padded to
-// four bytes so that each is copied whole, and its length.
+// four bytes so that each is copied whole, and its length: eight bytes in
+// all, which an index reaches in one scaled address.
 struct value_text {
     std::array<char, 4> text{};
-    std::size_t size = 0;
+    std::uint32_t size = 0;
 };
+
+static_assert(sizeof(value_text) == 8);
 
 constexpr auto value_texts = [] {
     std::array<value_text, 256> texts{};
