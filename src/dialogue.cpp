@@ -67,10 +67,12 @@ struct entry_word {
 
 // The decimal text of every byte's digit value, "-176" to "79", padded to
 // four bytes so that each is copied whole, and its length: eight bytes in
-// all, which an index reaches in one scaled address.
+// all, which an index reaches in one scaled address, with the value itself,
+// which the weighted sum takes from the same entry.
 struct value_text {
     std::array<char, 4> text{};
-    std::uint32_t size = 0;
+    std::uint16_t size = 0;
+    std::int16_t value = 0;
 };
 
 static_assert(sizeof(value_text) == 8);
@@ -80,6 +82,7 @@ constexpr auto value_texts = [] {
     for (std::size_t code = 0; code < texts.size(); ++code) {
         value_text &t = texts[code];
         const int value = digit_value(static_cast<char>(code));
+        t.value = static_cast<std::int16_t>(value);
         if (value < 0)
             t.text[t.size++] = '-';
         const int magnitude = value < 0 ? -value : value;
@@ -104,14 +107,20 @@ char *put(char *out, std::string_view text)
                                                        const result_layout &layout)
 {
     out = put(out, result_start);
+    // The weighted sum as isbn10_check_value works it out, weights 10 down
+    // to 2, with each value taken from the entry that its text is copied
+    // from: fewer instructions than the sum apart.
+    int weighted_sum = 0;
+    int weight = static_cast<int>(isbn10_body_size) + 1;
     for (char c : body) {
         const value_text &value = value_texts[static_cast<unsigned char>(c)];
         std::memcpy(out, value.text.data(), value.text.size());
         out += value.size;
+        weighted_sum += value.value * weight--;
     }
     // Both bytes of the check character's room are written, and the result's
     // end written over the second when it is one byte.
-    const std::string_view check = check_character(isbn10_check_value(body));
+    const std::string_view check = check_character(isbn10_check_value_of_sum(weighted_sum));
     out[0] = check.front();
     out[1] = check.back();
     return layout.put_result_end(out + check.size());
