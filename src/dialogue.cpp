@@ -23,6 +23,20 @@ static_assert(std::ranges::all_of(exit_words, [](std::string_view exit_word) {
     return exit_word.size() <= sizeof(std::uint64_t);
 }));
 
+// An exit word's bytes as the number that its first eight bytes make in the
+// machine's order, zeros behind it, worked out by the compiler for each, so
+// that each comparison takes its number as it is, not made again on the
+// stack.
+constexpr auto exit_words_first_eight = [] {
+    std::array<std::uint64_t, exit_words.size()> numbers{};
+    std::ranges::transform(exit_words, numbers.begin(), [](std::string_view exit_word) {
+        std::array<char, sizeof(std::uint64_t)> bytes{};
+        std::ranges::copy(exit_word, bytes.begin());
+        return std::bit_cast<std::uint64_t>(bytes);
+    });
+    return numbers;
+}();
+
 // All that the dialogue needs of a word, however long: its first nine bytes,
 // with zero bytes behind a shorter word, and its length.
 struct entry_word {
@@ -51,17 +65,10 @@ struct entry_word {
     [[nodiscard]] bool is_exit_word() const
     {
         const std::uint64_t first_eight = load_eight_in_machine_order(body.data());
-        return std::ranges::any_of(exit_words, [&](std::string_view exit_word) {
-            return length == exit_word.size() && first_eight == as_first_eight(exit_word);
-        });
-    }
-
-  private:
-    static constexpr std::uint64_t as_first_eight(std::string_view exit_word)
-    {
-        std::array<char, sizeof(std::uint64_t)> bytes{};
-        std::ranges::copy(exit_word, bytes.begin());
-        return std::bit_cast<std::uint64_t>(bytes);
+        for (std::size_t i = 0; i < exit_words.size(); ++i)
+            if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
+                return true;
+        return false;
     }
 };
 
@@ -121,8 +128,7 @@ char *put(char *out, std::string_view text)
     // Both bytes of the check character's room are written, and the result's
     // end written over the second when it is one byte.
     const std::string_view check = check_character(isbn10_check_value_of_sum(weighted_sum));
-    out[0] = check.front();
-    out[1] = check.back();
+    std::memcpy(out, check.data(), 2);
     return layout.put_result_end(out + check.size());
 }
 

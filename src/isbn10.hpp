@@ -92,7 +92,8 @@ constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
 }
 
 // The text written for a check value from 1 to 21: X for 10, the digit 0 for
-// 11, and the value in decimal otherwise.
+// 11, and the value in decimal otherwise.  Two bytes from its start can be
+// read whatever its length, so that a copy of two takes one load.
 constexpr std::string_view check_character(int check_value)
 {
     // Two bytes for every value from 0 on, the one-byte texts padded, so that
