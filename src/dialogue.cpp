@@ -23,6 +23,20 @@ static_assert(std::ranges::all_of(exit_words, [](std::string_view exit_word) {
     return exit_word.size() <= sizeof(std::uint64_t);
 }));
 
+// An exit word's bytes as the number that its first eight bytes make in the
+// machine's order, zeros behind it, worked out by the compiler for each, so
+// that each comparison takes its number as it is, not made again on the
+// stack.
+constexpr auto exit_words_first_eight = [] {
+    std::array<std::uint64_t, exit_words.size()> numbers{};
+    std::ranges::transform(exit_words, numbers.begin(), [](std::string_view exit_word) {
+        std::array<char, sizeof(std::uint64_t)> bytes{};
+        std::ranges::copy(exit_word, bytes.begin());
+        return std::bit_cast<std::uint64_t>(bytes);
+    });
+    return numbers;
+}();
+
 // All that the dialogue needs of a word, however long: its first nine bytes,
 // with zero bytes behind a shorter word, and its length.
 struct entry_word {
@@ -51,32 +65,31 @@ struct entry_word {
     [[nodiscard]] bool is_exit_word() const
     {
         const std::uint64_t first_eight = load_eight_in_machine_order(body.data());
-        return std::ranges::any_of(exit_words, [&](std::string_view exit_word) {
-            return length == exit_word.size() && first_eight == as_first_eight(exit_word);
-        });
-    }
-
-  private:
-    static constexpr std::uint64_t as_first_eight(std::string_view exit_word)
-    {
-        std::array<char, sizeof(std::uint64_t)> bytes{};
-        std::ranges::copy(exit_word, bytes.begin());
-        return std::bit_cast<std::uint64_t>(bytes);
+        for (std::size_t i = 0; i < exit_words.size(); ++i)
+            if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
+                return true;
+        return false;
     }
 };
 
 // The decimal text of every byte's digit value, "-176" to "79", padded to
-// four bytes so that each is copied whole, and its length.
+// four bytes so that each is copied whole, and its length: eight bytes in
+// all, which an index reaches in one scaled address, with the value itself,
+// which the weighted sum takes from the same entry.
 struct value_text {
     std::array<char, 4> text{};
-    std::size_t size = 0;
+    std::uint16_t size = 0;
+    std::int16_t value = 0;
 };
+
+static_assert(sizeof(value_text) == 8);
 
 constexpr auto value_texts = [] {
     std::array<value_text, 256> texts{};
     for (std::size_t code = 0; code < texts.size(); ++code) {
         value_text &t = texts[code];
         const int value = digit_value(static_cast<char>(code));
+        t.value = static_cast<std::int16_t>(value);
         if (value < 0)
             t.text[t.size++] = '-';
         const int magnitude = value < 0 ? -value : value;
@@ -101,16 +114,21 @@ char *put(char *out, std::string_view text)
                                                        const result_layout &layout)
 {
     out = put(out, result_start);
+    // The weighted sum as isbn10_check_value works it out, weights 10 down
+    // to 2, with each value taken from the entry that its text is copied
+    // from: fewer instructions than the sum apart.
+    int weighted_sum = 0;
+    int weight = static_cast<int>(isbn10_body_size) + 1;
     for (char c : body) {
         const value_text &value = value_texts[static_cast<unsigned char>(c)];
         std::memcpy(out, value.text.data(), value.text.size());
         out += value.size;
+        weighted_sum += value.value * weight--;
     }
     // Both bytes of the check character's room are written, and the result's
     // end written over the second when it is one byte.
-    const std::string_view check = check_character(isbn10_check_value(body));
-    out[0] = check.front();
-    out[1] = check.back();
+    const std::string_view check = check_character(isbn10_check_value_of_sum(weighted_sum));
+    std::memcpy(out, check.data(), 2);
     return layout.put_result_end(out + check.size());
 }
 

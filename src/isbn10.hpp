@@ -23,18 +23,23 @@ constexpr int digit_value(char character)
     return static_cast<signed char>(character) - '0';
 }
 
-// 11 less the remainder of the weighted sum (weights 10 down to 2) on division
-// by 11.  The remainder is C++'s truncating one, so a negative sum, which only
-// bytes below '0' or above 127 give, yields check values from 11 to 21.  The
-// sum lies between the weights' sum times the least digit value and times
-// the largest, far from an int's limits.
+// The check value of a body's weighted sum (weights 10 down to 2): 11 less
+// its remainder on division by 11.  The remainder is C++'s truncating one, so a negative sum, which
+// only bytes below '0' or above 127 give, yields check values from 11 to 21.  The sum lies between
+// the weights' sum times the least digit value and times the largest, far from an int's limits.
+constexpr int isbn10_check_value_of_sum(int weighted_sum)
+{
+    return 11 - weighted_sum % 11;
+}
+
+// The check value of the body's weighted sum.
 constexpr int isbn10_check_value(isbn10_body body)
 {
     int weighted_sum = 0;
     int weight = 10;
     for (char character : body)
         weighted_sum += digit_value(character) * weight--;
-    return 11 - weighted_sum % 11;
+    return isbn10_check_value_of_sum(weighted_sum);
 }
 
 // The weights, 10 for the first character down to 2 for the last, summed.
@@ -87,7 +92,8 @@ constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
 }
 
 // The text written for a check value from 1 to 21: X for 10, the digit 0 for
-// 11, and the value in decimal otherwise.
+// 11, and the value in decimal otherwise.  Two bytes from its start can be
+// read whatever its length, so that a copy of two takes one load.
 constexpr std::string_view check_character(int check_value)
 {
     // Two bytes for every value from 0 on, the one-byte texts padded, so that
