@@ -90,9 +90,23 @@ inline chunk16 first_bytes_of(chunk16 bytes, std::size_t count)
 }
 
 // 0xFF for each byte of the chunk that is white space, 0 for the others.
+// Adding 114 takes tab to carriage return, 9 to 13, to the top of the signed
+// bytes, 123 to 127, and every other byte below them: those from 0 to 8 to
+// 114 to 122, those above 13 round past 127 to the negative bytes and on to
+// 0 to 113.  One signed comparison then tells the range, where an unsigned
+// one takes SSE2 a minimum and an equality.
 inline chunk16 white_space_flags(chunk16 bytes)
 {
-    return std::bit_cast<chunk16>((bytes == ' ') | (bytes - '\t' <= '\r' - '\t'));
+    using signed_chunk16 [[gnu::vector_size(16)]] = signed char;
+    constexpr unsigned char to_top = 127 - '\r';
+    const auto moved = std::bit_cast<signed_chunk16>(bytes + to_top);
+    return std::bit_cast<chunk16>((bytes == ' ') | (moved > '\t' + to_top - 1));
+}
+
+// 0xFF for each byte of the chunk that is no white space, 0 for the others.
+inline chunk16 other_than_white_space_flags(chunk16 bytes)
+{
+    return ~white_space_flags(bytes);
 }
 
 // Whether any byte of the chunk is not zero, in either byte order.
@@ -116,76 +130,84 @@ inline std::size_t first_white_space_at(chunk16 bytes)
     return first_set_byte_at(white_space_flags(bytes));
 }
 
-// Chunks that a long search tests at once: one test of four, then one for
-// each of them up to the first that it found something in.
-inline constexpr std::size_t chunks_at_once = 4;
-
-// Where a long search may go on four chunks at a time from p on: as long as
-// the last of them starts before end, so that none reads past end + 16.
-inline const char *quads_end(const char *p, const char *end)
+// Where the first set byte among two chunks of flags, each byte 0 or 0xFF,
+// lies, 32 if none is: the first chunk's if it has one, else the second's.
+inline std::size_t first_set_byte_of_two(chunk16 first, chunk16 second)
 {
-    constexpr auto behind = static_cast<std::ptrdiff_t>((chunks_at_once - 1) * sizeof(chunk16));
-    return end - p > behind ? end - behind : p;
+    if (any_byte_set(first))
+        return first_set_byte_at(first);
+    return sizeof(chunk16) + first_set_byte_at(second);
 }
 
-// From p on, four chunks at a time while they start before last, hands
-// their white space flags to test and stops at the first four that fail it:
-// returns where those four start, or where the chunks before last ran out.
-template <class Test>
-const char *first_quad_that_fails(const char *p, const char *last, Test test)
+// The same among four chunks, 64 if none is: the first two's or'ed tell
+// which pair to look in, so that one of four costs two tests and a find.
+inline std::size_t first_set_byte_of_four(const chunk16 (&flags)[4])
 {
-    for (; p < last; p += chunks_at_once * sizeof(chunk16)) {
-        const chunk16 flags[] = {white_space_flags(load_sixteen(p)),
-                                 white_space_flags(load_sixteen(p + sizeof(chunk16))),
-                                 white_space_flags(load_sixteen(p + 2 * sizeof(chunk16))),
-                                 white_space_flags(load_sixteen(p + 3 * sizeof(chunk16)))};
-        static_assert(std::size(flags) == chunks_at_once);
-        if (!test(flags))
-            break;
+    if (any_byte_set(flags[0] | flags[1]))
+        return first_set_byte_of_two(flags[0], flags[1]);
+    return 2 * sizeof(chunk16) + first_set_byte_of_two(flags[2], flags[3]);
+}
+
+// The first byte from p on, before end, that flags_of marks in its chunk,
+// or end if none does, where p is before end and the chunk before p holds
+// none: two chunks at once, then four at a time, each group tested as one
+// and searched only when it holds the byte, then one chunk at a time near
+// end.  No load starts at or beyond end, so none reads past end + 16.  Out
+// of line, so that the loops that call the search for its first chunk need
+// not keep the registers that this takes.
+template <class FlagsOf>
+[[gnu::noinline]] const char *first_marked_byte_beyond_chunk(const char *p, const char *end,
+                                                             FlagsOf flags_of)
+{
+    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    if (end - p > size) {
+        const chunk16 first = flags_of(load_sixteen(p));
+        const chunk16 second = flags_of(load_sixteen(p + size));
+        if (any_byte_set(first | second))
+            return p + first_set_byte_of_two(first, second);
+        p += 2 * size;
+        for (; end - p > 3 * size; p += 4 * size) {
+            const chunk16 flags[] = {flags_of(load_sixteen(p)), flags_of(load_sixteen(p + size)),
+                                     flags_of(load_sixteen(p + 2 * size)),
+                                     flags_of(load_sixteen(p + 3 * size))};
+            if (any_byte_set(flags[0] | flags[1] | flags[2] | flags[3]))
+                return p + first_set_byte_of_four(flags);
+        }
     }
-    return p;
+    for (; p < end; p += size)
+        if (const std::size_t at = first_set_byte_at(flags_of(load_sixteen(p))); at < sizeof(chunk16))
+            return p + at;
+    return end;
+}
+
+// The same from any p no further than end.  Most searches end in their
+// first sixteen bytes, which are told apart here; the load of them may start
+// at end, and reads no further than end + 16.
+template <class FlagsOf>
+const char *first_marked_byte(const char *p, const char *end, FlagsOf flags_of)
+{
+    if (const std::size_t at = first_set_byte_at(flags_of(load_sixteen(p))); at < sizeof(chunk16))
+        return p + at;
+    p += sizeof(chunk16);
+    if (p >= end)
+        return end;
+    return first_marked_byte_beyond_chunk(p, end, flags_of);
 }
 
 // The first byte from p on that is no white space, p no further than end,
 // where the first of the sixteen readable bytes behind end is no white space
-// (as the mark is).  Most runs end in their first sixteen bytes, which are
-// told apart first; longer ones go four chunks at a time while all four
-// start before end, then one at a time, where the mark ends the run without
-// a test of its own.  No load reads past end + 16.
+// (as the mark is), so that the search stops at end at the latest.
 inline const char *skip_white_space(const char *p, const char *end)
 {
-    if (const std::size_t at = first_set_byte_at(~white_space_flags(load_sixteen(p)));
-        at < sizeof(chunk16))
-        return p + at;
-    p += sizeof(chunk16);
-    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[chunks_at_once]) {
-        return !any_byte_set(~(flags[0] & flags[1] & flags[2] & flags[3]));
-    });
-    for (;; p += sizeof(chunk16))
-        if (const std::size_t at = first_set_byte_at(~white_space_flags(load_sixteen(p)));
-            at < sizeof(chunk16))
-            return p + at;
+    return first_marked_byte(p, end, [](chunk16 bytes) { return other_than_white_space_flags(bytes); });
 }
 
 // The first white space from p on, or end if none comes before it, p no
 // further than end, where the sixteen bytes behind end are readable and
-// none of them white space (as the mark is).  Most words end in their first
-// sixteen bytes, which are told apart first; longer ones are searched four
-// chunks at a time while all four start before end, then one at a time.  No
-// load starts at or beyond end, except the first when p is end, so none
-// reads past end + 16.
+// none of them white space (as the mark is).
 inline const char *find_white_space(const char *p, const char *end)
 {
-    if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
-        return p + at;
-    p += sizeof(chunk16);
-    p = first_quad_that_fails(p, quads_end(p, end), [](const chunk16(&flags)[chunks_at_once]) {
-        return !any_byte_set(flags[0] | flags[1] | flags[2] | flags[3]);
-    });
-    for (; p < end; p += sizeof(chunk16))
-        if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
-            return p + at;
-    return end;
+    return first_marked_byte(p, end, [](chunk16 bytes) { return white_space_flags(bytes); });
 }
 
 // A byte is a digit when, with the bits of '0' flipped, it is below 10:

@@ -290,7 +290,9 @@ std::string word(std::size_t length)
     return text;
 }
 
-constexpr std::size_t longest_run = 100; // past the first chunk, four more and a few single ones
+// Past the first chunk, the two behind it, two groups of four and a few
+// single ones, so that the searched byte falls at every position of each.
+constexpr std::size_t longest_run = 16 + 2 * 16 + 2 * 4 * 16 + 3 * 16;
 
 // One byte of every value at every position, and a later one set too, which
 // must not move the first.
@@ -309,6 +311,27 @@ TEST(any_byte_set, and_first_set_byte_at_agree_with_every_byte_at_every_position
                 both[later] = 1;
                 ASSERT_EQ(folvane::first_set_byte_at(both), position) << code << ", " << later;
             }
+        }
+    }
+}
+
+// One set byte at every position among two and four chunks of flags, alone
+// and with every later byte set too, which must not move it.
+TEST(first_set_byte_of_two_and_four, agree_with_the_position_of_the_first_set_byte)
+{
+    const auto flags_with = [](std::size_t first, std::size_t later) {
+        std::array<folvane::chunk16, 4> flags{};
+        for (std::size_t at = first; at < 64; at += at < later ? later - at : 1)
+            flags[at / 16][at % 16] = 0xFF;
+        return flags;
+    };
+    for (std::size_t first = 0; first <= 64; ++first) {
+        for (std::size_t later = first + 1; later <= 65; ++later) {
+            const std::array<folvane::chunk16, 4> flags = flags_with(first, later);
+            const folvane::chunk16 four[] = {flags[0], flags[1], flags[2], flags[3]};
+            ASSERT_EQ(folvane::first_set_byte_of_four(four), first) << first << ", " << later;
+            ASSERT_EQ(folvane::first_set_byte_of_two(flags[0], flags[1]), std::min(first, std::size_t{32}))
+                << first << ", " << later;
         }
     }
 }
