@@ -120,8 +120,8 @@ inline bool any_byte_set(chunk16 bytes)
 inline std::size_t first_set_byte_at(chunk16 bytes)
 {
     if (const std::uint64_t first = first_eight_in_text_order(bytes); first != 0)
-        return static_cast<std::size_t>(std::countr_zero(first)) / 8;
-    return 8 + static_cast<std::size_t>(std::countr_zero(last_eight_in_text_order(bytes))) / 8;
+        return static_cast<unsigned>(std::countr_zero(first)) / 8;
+    return 8 + static_cast<unsigned>(std::countr_zero(last_eight_in_text_order(bytes))) / 8;
 }
 
 // Where the first white space among the sixteen bytes lies, 16 if none does.
@@ -130,84 +130,151 @@ inline std::size_t first_white_space_at(chunk16 bytes)
     return first_set_byte_at(white_space_flags(bytes));
 }
 
-// Where the first set byte among two chunks of flags, each byte 0 or 0xFF,
-// lies, 32 if none is: the first chunk's if it has one, else the second's.
-inline std::size_t first_set_byte_of_two(chunk16 first, chunk16 second)
+// The greater of each pair of bytes, and the lesser.
+inline chunk16 greater_bytes(chunk16 a, chunk16 b)
 {
-    if (any_byte_set(first))
-        return first_set_byte_at(first);
-    return sizeof(chunk16) + first_set_byte_at(second);
+    return a > b ? a : b;
 }
 
-// The same among four chunks, 64 if none is: the first two's or'ed tell
-// which pair to look in, so that one of four costs two tests and a find.
-inline std::size_t first_set_byte_of_four(const chunk16 (&flags)[4])
+inline chunk16 lesser_bytes(chunk16 a, chunk16 b)
 {
-    if (any_byte_set(flags[0] | flags[1]))
-        return first_set_byte_of_two(flags[0], flags[1]);
-    return 2 * sizeof(chunk16) + first_set_byte_of_two(flags[2], flags[3]);
+    return a < b ? a : b;
 }
 
-// The first byte from p on, before end, that flags_of marks in its chunk,
-// or end if none does, where p is before end and the chunk before p holds
-// none: two chunks at once, then four at a time, each group tested as one
-// and searched only when it holds the byte, then one chunk at a time near
-// end.  No load starts at or beyond end, so none reads past end + 16.  Out
-// of line, so that the loops that call the search for its first chunk need
-// not keep the registers that this takes.
-template <class FlagsOf>
-[[gnu::noinline]] const char *first_marked_byte_beyond_chunk(const char *p, const char *end,
-                                                             FlagsOf flags_of)
+// A byte for each byte of the chunk that is 251 or more when it is white
+// space and 250 or less when not: adding 242 takes tab to carriage return,
+// 9 to 13, to 251 to 255, the bytes from 0 to 8 to 242 to 250 and those
+// above 13 round to 0 to 241; a space's equality flag, 0xFF, is the greater
+// of the two.  The least of several chunks' scores then tells whether all
+// their bytes are white space by one test, where their flags would take an
+// or and an and for each chunk.
+inline constexpr unsigned char lowest_white_space_score = 251;
+
+inline chunk16 white_space_scores(chunk16 bytes)
+{
+    constexpr unsigned char to_lowest = lowest_white_space_score - '\t';
+    return greater_bytes(bytes + to_lowest, std::bit_cast<chunk16>(bytes == ' '));
+}
+
+// What a search beyond the first chunk looks for: its scores of a chunk,
+// the scores of two chunks taken together, and the marks of scores, a byte
+// that is not zero for each byte sought and zero for the others.
+
+// White space, by its flags, their own marks: the end of a word that runs
+// past its first sixteen bytes most often lies in the next few chunks, where
+// the flags in hand are cheapest to search.
+struct white_space_search {
+    static chunk16 scores(chunk16 bytes) { return white_space_flags(bytes); }
+    static chunk16 either(chunk16 a, chunk16 b) { return a | b; }
+    static chunk16 marks(chunk16 flags) { return flags; }
+};
+
+// A byte that is no white space, by scores: a run that gets past its first
+// sixteen bytes, as a few blank lines or lines of indentation do, is most
+// often long, where the test of four chunks, cheaper by scores, weighs most.
+// A byte below white space's scores is marked by 251 less its score.
+struct other_than_white_space_search {
+    static chunk16 scores(chunk16 bytes) { return white_space_scores(bytes); }
+    static chunk16 either(chunk16 a, chunk16 b) { return lesser_bytes(a, b); }
+    static chunk16 marks(chunk16 scores)
+    {
+        const chunk16 lowest_white = chunk16{} + lowest_white_space_score;
+        return lowest_white - lesser_bytes(scores, lowest_white);
+    }
+};
+
+// Where the first byte that the search marks among two chunks' scores lies,
+// 32 if none does: the first chunk's if it has one, else the second's.
+template <class Search>
+std::size_t first_marked_of_two(chunk16 first, chunk16 second)
+{
+    if (const chunk16 marks = Search::marks(first); any_byte_set(marks))
+        return first_set_byte_at(marks);
+    return sizeof(chunk16) + first_set_byte_at(Search::marks(second));
+}
+
+// The same among four chunks, 64 if none is: the first two's scores taken
+// together tell which pair to look in, so that one of four costs two tests
+// and a find.
+template <class Search>
+std::size_t first_marked_of_four(const chunk16 (&scores)[4])
+{
+    if (any_byte_set(Search::marks(Search::either(scores[0], scores[1]))))
+        return first_marked_of_two<Search>(scores[0], scores[1]);
+    return 2 * sizeof(chunk16) + first_marked_of_two<Search>(scores[2], scores[3]);
+}
+
+// The first byte from p on, before end, that the search marks, or end if
+// none does, where p is before end and the chunk before p holds none: two
+// chunks at once, then four at a time, each group tested as one and searched
+// only when it holds the byte, then one chunk at a time near end.  No load
+// starts at or beyond end, so none reads past end + 16.  Out of line, so
+// that the loops that call the search for its first chunk need not keep the
+// registers that this takes.
+template <class Search>
+[[gnu::noinline]] const char *first_marked_byte_beyond_chunk(const char *p, const char *end, Search)
 {
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    const auto scores_at = [](const char *q) { return Search::scores(load_sixteen(q)); };
+    // Where the first marked byte of the four chunks at q lies, 64 if none.
+    const auto first_marked_of_four_at = [&](const char *q) -> std::size_t {
+        const chunk16 scores[] = {scores_at(q), scores_at(q + size), scores_at(q + 2 * size),
+                                  scores_at(q + 3 * size)};
+        if (any_byte_set(Search::marks(Search::either(Search::either(scores[0], scores[1]),
+                                                      Search::either(scores[2], scores[3])))))
+            return first_marked_of_four<Search>(scores);
+        return 4 * sizeof(chunk16);
+    };
     if (end - p > size) {
-        const chunk16 first = flags_of(load_sixteen(p));
-        const chunk16 second = flags_of(load_sixteen(p + size));
-        if (any_byte_set(first | second))
-            return p + first_set_byte_of_two(first, second);
+        const chunk16 first = scores_at(p);
+        const chunk16 second = scores_at(p + size);
+        if (any_byte_set(Search::marks(Search::either(first, second))))
+            return p + first_marked_of_two<Search>(first, second);
         p += 2 * size;
-        for (; end - p > 3 * size; p += 4 * size) {
-            const chunk16 flags[] = {flags_of(load_sixteen(p)), flags_of(load_sixteen(p + size)),
-                                     flags_of(load_sixteen(p + 2 * size)),
-                                     flags_of(load_sixteen(p + 3 * size))};
-            if (any_byte_set(flags[0] | flags[1] | flags[2] | flags[3]))
-                return p + first_set_byte_of_four(flags);
+        // The first four apart from the rest, which most searches that get
+        // this far end in, ahead of the loop's bound.
+        if (end - p > 3 * size) {
+            if (const std::size_t at = first_marked_of_four_at(p); at < 4 * sizeof(chunk16))
+                return p + at;
+            p += 4 * size;
+            for (const char *const last = end - p > 3 * size ? end - 3 * size : p; p < last;
+                 p += 4 * size)
+                if (const std::size_t at = first_marked_of_four_at(p); at < 4 * sizeof(chunk16))
+                    return p + at;
         }
     }
     for (; p < end; p += size)
-        if (const std::size_t at = first_set_byte_at(flags_of(load_sixteen(p))); at < sizeof(chunk16))
+        if (const std::size_t at = first_set_byte_at(Search::marks(scores_at(p)));
+            at < sizeof(chunk16))
             return p + at;
     return end;
 }
 
-// The same from any p no further than end.  Most searches end in their
-// first sixteen bytes, which are told apart here; the load of them may start
-// at end, and reads no further than end + 16.
-template <class FlagsOf>
-const char *first_marked_byte(const char *p, const char *end, FlagsOf flags_of)
-{
-    if (const std::size_t at = first_set_byte_at(flags_of(load_sixteen(p))); at < sizeof(chunk16))
-        return p + at;
-    p += sizeof(chunk16);
-    if (p >= end)
-        return end;
-    return first_marked_byte_beyond_chunk(p, end, flags_of);
-}
-
 // The first byte from p on that is no white space, p no further than end,
 // where the first of the sixteen readable bytes behind end is no white space
-// (as the mark is), so that the search stops at end at the latest.
+// (as the mark is), so that the search stops at end at the latest.  Most
+// runs end in their first sixteen bytes, which are told apart here, by the
+// flags that a single chunk takes fewest instructions to test; the load of
+// them may start at end, and reads no further than end + 16.
 inline const char *skip_white_space(const char *p, const char *end)
 {
-    return first_marked_byte(p, end, [](chunk16 bytes) { return other_than_white_space_flags(bytes); });
+    if (const std::size_t at = first_set_byte_at(other_than_white_space_flags(load_sixteen(p)));
+        at < sizeof(chunk16))
+        return p + at;
+    p += sizeof(chunk16);
+    return p < end ? first_marked_byte_beyond_chunk(p, end, other_than_white_space_search{}) : end;
 }
 
 // The first white space from p on, or end if none comes before it, p no
 // further than end, where the sixteen bytes behind end are readable and
-// none of them white space (as the mark is).
+// none of them white space (as the mark is).  Most words end in their first
+// sixteen bytes, told apart here as the skip tells them.
 inline const char *find_white_space(const char *p, const char *end)
 {
-    return first_marked_byte(p, end, [](chunk16 bytes) { return white_space_flags(bytes); });
+    if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
+        return p + at;
+    p += sizeof(chunk16);
+    return p < end ? first_marked_byte_beyond_chunk(p, end, white_space_search{}) : end;
 }
 
 // A byte is a digit when, with the bits of '0' flipped, it is below 10:

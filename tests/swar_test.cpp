@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 bool plain_digit(unsigned char code)
 {
     return code >= '0' && code <= '9';
@@ -96,6 +98,32 @@ TEST(white_space_flags, mark_every_white_byte_and_only_those)
     // The first of several.
     const std::array<char, 16> bytes = sixteen("12345678901\t \n");
     EXPECT_EQ(folvane::first_white_space_at(folvane::load_sixteen(bytes.data())), 11u);
+}
+
+// The same for the scores, which are 251 or more just where the byte is
+// white space, and for the skip's marks of them, set just where it is not.
+TEST(white_space_scores, reach_251_on_every_white_byte_and_only_those)
+{
+    for (std::size_t position = 0; position < 16; ++position) {
+        for (int code = 0; code < 256; ++code) {
+            for (const char other : {'7', ' '}) {
+                std::array<char, 16> bytes{};
+                bytes.fill(other);
+                bytes[position] = static_cast<char>(code);
+                const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
+                const folvane::chunk16 scores = folvane::white_space_scores(chunk);
+                const folvane::chunk16 marks =
+                    folvane::other_than_white_space_search::marks(scores);
+                for (std::size_t i = 0; i < 16; ++i) {
+                    const bool white = plain_white_space(static_cast<unsigned char>(bytes[i]));
+                    ASSERT_EQ(scores[i] >= 251, white)
+                        << "byte " << code << " at " << position << ", score " << i;
+                    ASSERT_EQ(marks[i] != 0, !white)
+                        << "byte " << code << " at " << position << ", mark " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(first_bytes_of, keeps_that_many_bytes_and_zeros_the_rest)
@@ -315,25 +343,42 @@ TEST(any_byte_set, and_first_set_byte_at_agree_with_every_byte_at_every_position
     }
 }
 
-// One set byte at every position among two and four chunks of flags, alone
-// and with every later byte set too, which must not move it.
-TEST(first_set_byte_of_two_and_four, agree_with_the_position_of_the_first_set_byte)
+// Sixty-four bytes of one kind, with the byte sought at first and every
+// byte from later on too, of the other kind: each of the sought at each
+// position, in turn, and each of the others behind it.
+template <class Search>
+void expect_first_marked_among_two_and_four(std::string_view sought, std::string_view others)
 {
-    const auto flags_with = [](std::size_t first, std::size_t later) {
-        std::array<folvane::chunk16, 4> flags{};
-        for (std::size_t at = first; at < 64; at += at < later ? later - at : 1)
-            flags[at / 16][at % 16] = 0xFF;
-        return flags;
-    };
     for (std::size_t first = 0; first <= 64; ++first) {
         for (std::size_t later = first + 1; later <= 65; ++later) {
-            const std::array<folvane::chunk16, 4> flags = flags_with(first, later);
-            const folvane::chunk16 four[] = {flags[0], flags[1], flags[2], flags[3]};
-            ASSERT_EQ(folvane::first_set_byte_of_four(four), first) << first << ", " << later;
-            ASSERT_EQ(folvane::first_set_byte_of_two(flags[0], flags[1]), std::min(first, std::size_t{32}))
+            std::array<char, 64> bytes{};
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const bool is_sought = i == first || i >= later;
+                bytes[i] = is_sought ? sought[(first + i) % sought.size()]
+                                     : others[(first + i) % others.size()];
+            }
+            folvane::chunk16 scores[4];
+            for (std::size_t chunk = 0; chunk < 4; ++chunk)
+                scores[chunk] = Search::scores(folvane::load_sixteen(bytes.data() + 16 * chunk));
+            ASSERT_EQ(folvane::first_marked_of_four<Search>(scores), first)
+                << first << ", " << later;
+            ASSERT_EQ(folvane::first_marked_of_two<Search>(scores[0], scores[1]),
+                      std::min(first, std::size_t{32}))
                 << first << ", " << later;
         }
     }
+}
+
+TEST(first_marked_of_two_and_four, find_the_first_white_space)
+{
+    expect_first_marked_among_two_and_four<folvane::white_space_search>(" \t\n\v\f\r",
+                                                                        "7x\x80\0\x1f!\x08\x0e"sv);
+}
+
+TEST(first_marked_of_two_and_four, find_the_first_byte_that_is_no_white_space)
+{
+    expect_first_marked_among_two_and_four<folvane::other_than_white_space_search>(
+        "7x\x80\0\x1f!\x08\x0e\xff"sv, " \t\n\v\f\r");
 }
 
 // A run of white space of every length, then every byte, then more white
