@@ -186,7 +186,7 @@ struct other_than_white_space_search {
 // Where the first byte that the search marks among two chunks' scores lies,
 // 32 if none does: the first chunk's if it has one, else the second's.
 template <class Search>
-std::size_t first_marked_of_two(chunk16 first, chunk16 second)
+[[gnu::always_inline]] inline std::size_t first_marked_of_two(chunk16 first, chunk16 second)
 {
     if (const chunk16 marks = Search::marks(first); any_byte_set(marks))
         return first_set_byte_at(marks);
@@ -197,57 +197,100 @@ std::size_t first_marked_of_two(chunk16 first, chunk16 second)
 // together tell which pair to look in, so that one of four costs two tests
 // and a find.
 template <class Search>
-std::size_t first_marked_of_four(const chunk16 (&scores)[4])
+[[gnu::always_inline]] inline std::size_t first_marked_of_four(const chunk16 (&scores)[4])
 {
     if (any_byte_set(Search::marks(Search::either(scores[0], scores[1]))))
         return first_marked_of_two<Search>(scores[0], scores[1]);
     return 2 * sizeof(chunk16) + first_marked_of_two<Search>(scores[2], scores[3]);
 }
 
-// The first byte from p on, before end, that the search marks, or end if
-// none does, where p is before end and the chunk before p holds none: two
-// chunks at once, then four at a time, each group tested as one and searched
-// only when it holds the byte, then one chunk at a time near end.  No load
-// starts at or beyond end, so none reads past end + 16.  Out of line, so
-// that the loops that call the search for its first chunk need not keep the
-// registers that this takes.
+// Where the first byte that the search marks among the four chunks at p
+// lies, 64 if none does.
 template <class Search>
-[[gnu::noinline]] const char *first_marked_byte_beyond_chunk(const char *p, const char *end, Search)
+[[gnu::always_inline]] inline std::size_t first_marked_of_four_at(const char *p)
+{
+    const chunk16 scores[] = {Search::scores(load_sixteen(p)),
+                              Search::scores(load_sixteen(p + sizeof(chunk16))),
+                              Search::scores(load_sixteen(p + 2 * sizeof(chunk16))),
+                              Search::scores(load_sixteen(p + 3 * sizeof(chunk16)))};
+    if (any_byte_set(Search::marks(Search::either(Search::either(scores[0], scores[1]),
+                                                  Search::either(scores[2], scores[3])))))
+        return first_marked_of_four<Search>(scores);
+    return 4 * sizeof(chunk16);
+}
+
+// Where the first byte that the search marks among the four chunks at p
+// lies, where one of them holds one: loaded again, out of line, so that the
+// loop that tests them keeps no more than their scores taken together.
+template <class Search>
+[[gnu::noinline]] std::size_t first_marked_of_four_holding_one(const char *p)
+{
+    const chunk16 scores[] = {Search::scores(load_sixteen(p)),
+                              Search::scores(load_sixteen(p + sizeof(chunk16))),
+                              Search::scores(load_sixteen(p + 2 * sizeof(chunk16))),
+                              Search::scores(load_sixteen(p + 3 * sizeof(chunk16)))};
+    return first_marked_of_four<Search>(scores);
+}
+
+// The first byte from p on, before end, that the search marks, or end if
+// none does, where p is before end and the chunks before p hold none:
+// eight chunks at a time, then four, then one at a time near end.  Out of
+// line, apart from the searches that end in the few chunks after the first,
+// which need not then keep the registers and constants that this loop does.
+template <class Search>
+[[gnu::noinline]] const char *first_marked_byte_of_long_search(const char *p, const char *end)
 {
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
     const auto scores_at = [](const char *q) { return Search::scores(load_sixteen(q)); };
-    // Where the first marked byte of the four chunks at q lies, 64 if none.
-    const auto first_marked_of_four_at = [&](const char *q) -> std::size_t {
-        const chunk16 scores[] = {scores_at(q), scores_at(q + size), scores_at(q + 2 * size),
-                                  scores_at(q + 3 * size)};
-        if (any_byte_set(Search::marks(Search::either(Search::either(scores[0], scores[1]),
-                                                      Search::either(scores[2], scores[3])))))
-            return first_marked_of_four<Search>(scores);
-        return 4 * sizeof(chunk16);
+    const auto scores_of_two_at = [&](const char *q) {
+        return Search::either(scores_at(q), scores_at(q + size));
     };
-    if (end - p > size) {
-        const chunk16 first = scores_at(p);
-        const chunk16 second = scores_at(p + size);
-        if (any_byte_set(Search::marks(Search::either(first, second))))
-            return p + first_marked_of_two<Search>(first, second);
-        p += 2 * size;
-        // The first four apart from the rest, which most searches that get
-        // this far end in, ahead of the loop's bound.
-        if (end - p > 3 * size) {
-            if (const std::size_t at = first_marked_of_four_at(p); at < 4 * sizeof(chunk16))
-                return p + at;
-            p += 4 * size;
-            for (const char *const last = end - p > 3 * size ? end - 3 * size : p; p < last;
-                 p += 4 * size)
-                if (const std::size_t at = first_marked_of_four_at(p); at < 4 * sizeof(chunk16))
-                    return p + at;
+    for (const char *const last = end - p > 7 * size ? end - 7 * size : p; p < last;
+         p += 8 * size) {
+        const chunk16 front = Search::either(scores_of_two_at(p), scores_of_two_at(p + 2 * size));
+        const chunk16 back =
+            Search::either(scores_of_two_at(p + 4 * size), scores_of_two_at(p + 6 * size));
+        if (any_byte_set(Search::marks(Search::either(front, back)))) {
+            const char *const four = any_byte_set(Search::marks(front)) ? p : p + 4 * size;
+            return four + first_marked_of_four_holding_one<Search>(four);
         }
+    }
+    if (end - p > 3 * size) {
+        if (const std::size_t at = first_marked_of_four_at<Search>(p); at < 4 * sizeof(chunk16))
+            return p + at;
+        p += 4 * size;
     }
     for (; p < end; p += size)
         if (const std::size_t at = first_set_byte_at(Search::marks(scores_at(p)));
             at < sizeof(chunk16))
             return p + at;
     return end;
+}
+
+// The first byte from p on, before end, that the search marks, or end if
+// none does, where p is before end and the chunk before p holds none: two
+// chunks at once, then four, each group tested as one and searched only
+// when it holds the byte, then the long search.  No load starts at or
+// beyond end, so none reads past end + 16.  Out of line, so that the loops
+// that call the search for its first chunk need not keep the registers that
+// this takes.
+template <class Search>
+[[gnu::noinline]] const char *first_marked_byte_beyond_chunk(const char *p, const char *end)
+{
+    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    if (end - p > size) {
+        const chunk16 first = Search::scores(load_sixteen(p));
+        const chunk16 second = Search::scores(load_sixteen(p + size));
+        if (any_byte_set(Search::marks(Search::either(first, second))))
+            return p + first_marked_of_two<Search>(first, second);
+        p += 2 * size;
+        if (end - p > 3 * size) {
+            if (const std::size_t at = first_marked_of_four_at<Search>(p); at < 4 * sizeof(chunk16))
+                return p + at;
+            p += 4 * size;
+        }
+    }
+    return first_marked_byte_of_long_search<Search>(p, end);
 }
 
 // The first byte from p on that is no white space, p no further than end,
@@ -262,7 +305,7 @@ inline const char *skip_white_space(const char *p, const char *end)
         at < sizeof(chunk16))
         return p + at;
     p += sizeof(chunk16);
-    return p < end ? first_marked_byte_beyond_chunk(p, end, other_than_white_space_search{}) : end;
+    return p < end ? first_marked_byte_beyond_chunk<other_than_white_space_search>(p, end) : end;
 }
 
 // The first white space from p on, or end if none comes before it, p no
@@ -274,7 +317,7 @@ inline const char *find_white_space(const char *p, const char *end)
     if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
         return p + at;
     p += sizeof(chunk16);
-    return p < end ? first_marked_byte_beyond_chunk(p, end, white_space_search{}) : end;
+    return p < end ? first_marked_byte_beyond_chunk<white_space_search>(p, end) : end;
 }
 
 // A byte is a digit when, with the bits of '0' flipped, it is below 10:

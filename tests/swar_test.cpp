@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -289,15 +290,26 @@ TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_posi
 
 namespace swar_search {
 
-// The input as the searches see it: the text's first size bytes in a buffer
-// of their own, then sixteen zero bytes, as the mark behind the input, and
-// nothing more, so that the sanitizer build sees a load past them.
-std::vector<char> marked(std::string_view text, std::size_t size)
-{
-    std::vector<char> bytes(size + 16, '\0');
-    std::memcpy(bytes.data(), text.data(), size);
-    return bytes;
-}
+// The input as the searches see it: the text's first size bytes, then
+// sixteen zero bytes, as the mark behind the input, at the end of a buffer
+// that holds nothing more, so that the sanitizer build sees a load past
+// them.  One buffer for every size, which puts the text's start at every
+// offset of a chunk too.
+class marked_texts {
+  public:
+    explicit marked_texts(std::size_t longest) : bytes_(longest + 16) {}
+
+    const char *place(std::string_view text, std::size_t size)
+    {
+        char *const start = bytes_.data() + bytes_.size() - 16 - size;
+        std::memcpy(start, text.data(), size);
+        std::memset(start + size, 0, 16);
+        return start;
+    }
+
+  private:
+    std::vector<char> bytes_;
+};
 
 // Every white byte, in an order that puts each at every offset of a chunk.
 std::string white_run(std::size_t length)
@@ -318,9 +330,10 @@ std::string word(std::size_t length)
     return text;
 }
 
-// Past the first chunk, the two behind it, two groups of four and a few
-// single ones, so that the searched byte falls at every position of each.
-constexpr std::size_t longest_run = 16 + 2 * 16 + 2 * 4 * 16 + 3 * 16;
+// Past the first chunk, the two behind it, the four behind those, two turns
+// of the loop of eight and the four and the few single ones that follow it
+// near the end, so that the sought byte falls at every position of each.
+constexpr std::size_t longest_run = 16 + 2 * 16 + 4 * 16 + 2 * 8 * 16 + 4 * 16 + 3 * 16;
 
 // One byte of every value at every position, and a later one set too, which
 // must not move the first.
@@ -386,17 +399,19 @@ TEST(first_marked_of_two_and_four, find_the_first_byte_that_is_no_white_space)
 // loop over the same input, whose mark is no white space, stops.
 TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_end)
 {
+    marked_texts texts(2 * longest_run + 2);
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
             const std::string text =
                 white_run(length) + static_cast<char>(code) + white_run(longest_run) + "x";
+            std::size_t run = 0;
+            while (plain_white_space(static_cast<unsigned char>(text[run])))
+                ++run;
             for (std::size_t size = 0; size <= text.size(); ++size) {
-                const std::vector<char> bytes = marked(text, size);
-                std::size_t plain = 0;
-                while (plain_white_space(static_cast<unsigned char>(bytes[plain])))
-                    ++plain;
-                const char *end = bytes.data() + size;
-                ASSERT_EQ(folvane::skip_white_space(bytes.data(), end) - bytes.data(),
+                const char *const start = texts.place(text, size);
+                // The byte loop stops at the mark at the latest.
+                const std::size_t plain = std::min(run, size);
+                ASSERT_EQ(folvane::skip_white_space(start, start + size) - start,
                           static_cast<std::ptrdiff_t>(plain))
                     << "run of " << length << ", then byte " << code << ", end at " << size;
             }
@@ -409,17 +424,18 @@ TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_e
 // the end, or the end.
 TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_end)
 {
+    marked_texts texts(2 * longest_run + 2);
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
             const std::string text =
                 word(length) + static_cast<char>(code) + word(longest_run) + " ";
+            std::size_t word_end = 0;
+            while (!plain_white_space(static_cast<unsigned char>(text[word_end])))
+                ++word_end;
             for (std::size_t size = 0; size <= text.size(); ++size) {
-                const std::vector<char> bytes = marked(text, size);
-                std::size_t plain = 0;
-                while (plain < size && !plain_white_space(static_cast<unsigned char>(bytes[plain])))
-                    ++plain;
-                const char *end = bytes.data() + size;
-                ASSERT_EQ(folvane::find_white_space(bytes.data(), end) - bytes.data(),
+                const char *const start = texts.place(text, size);
+                const std::size_t plain = std::min(word_end, size);
+                ASSERT_EQ(folvane::find_white_space(start, start + size) - start,
                           static_cast<std::ptrdiff_t>(plain))
                     << "word of " << length << ", then byte " << code << ", end at " << size;
             }
