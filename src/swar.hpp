@@ -171,7 +171,8 @@ struct white_space_search {
 
 // A byte that is no white space, by scores: a run that gets past its first
 // sixteen bytes, as a few blank lines or lines of indentation do, is most
-// often long, where the test of four chunks, cheaper by scores, weighs most.
+// often long, where the tests of several chunks, cheaper by scores, weigh
+// most.
 // A byte below white space's scores is marked by 251 less its score.
 struct other_than_white_space_search {
     static chunk16 scores(chunk16 bytes) { return white_space_scores(bytes); }
@@ -233,8 +234,9 @@ template <class Search>
 }
 
 // The first byte from p on, before end, that the search marks, or end if
-// none does, where p is before end and the chunks before p hold none:
-// eight chunks at a time, then four, then one at a time near end.  Out of
+// none does, where the chunks before p hold none (and p may lie past end,
+// where nothing is left to search): eight chunks at a time, then four, then
+// one at a time near end, each started before end.  Out of
 // line, apart from the searches that end in the few chunks after the first,
 // which need not then keep the registers and constants that this loop does.
 template <class Search>
