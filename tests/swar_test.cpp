@@ -335,6 +335,11 @@ std::string word(std::size_t length)
 // near the end, so that the sought byte falls at every position of each.
 constexpr std::size_t longest_run = 16 + 2 * 16 + 4 * 16 + 2 * 8 * 16 + 4 * 16 + 3 * 16;
 
+// What follows the byte, past the next chunk: far enough to move the end by
+// a chunk when the byte does not end the run, since the lengths put the end
+// everywhere else.
+constexpr std::size_t run_on = 16 + 1;
+
 // One byte of every value at every position, and a later one set too, which
 // must not move the first.
 TEST(any_byte_set, and_first_set_byte_at_agree_with_every_byte_at_every_position)
@@ -399,11 +404,11 @@ TEST(first_marked_of_two_and_four, find_the_first_byte_that_is_no_white_space)
 // loop over the same input, whose mark is no white space, stops.
 TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_end)
 {
-    marked_texts texts(2 * longest_run + 2);
+    marked_texts texts(longest_run + run_on + 2);
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
             const std::string text =
-                white_run(length) + static_cast<char>(code) + white_run(longest_run) + "x";
+                white_run(length) + static_cast<char>(code) + white_run(run_on) + "x";
             std::size_t run = 0;
             while (plain_white_space(static_cast<unsigned char>(text[run])))
                 ++run;
@@ -424,11 +429,10 @@ TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_e
 // the end, or the end.
 TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_end)
 {
-    marked_texts texts(2 * longest_run + 2);
+    marked_texts texts(longest_run + run_on + 2);
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
-            const std::string text =
-                word(length) + static_cast<char>(code) + word(longest_run) + " ";
+            const std::string text = word(length) + static_cast<char>(code) + word(run_on) + " ";
             std::size_t word_end = 0;
             while (!plain_white_space(static_cast<unsigned char>(text[word_end])))
                 ++word_end;
