@@ -335,10 +335,11 @@ std::string word(std::size_t length)
 // near the end, so that the sought byte falls at every position of each.
 constexpr std::size_t longest_run = 16 + 2 * 16 + 4 * 16 + 2 * 8 * 16 + 4 * 16 + 3 * 16;
 
-// What follows the byte, past the next chunk: far enough to move the end by
-// a chunk when the byte does not end the run, since the lengths put the end
-// everywhere else.
-constexpr std::size_t run_on = 16 + 1;
+// What follows the byte: a turn of the loop of eight and a chunk more, so
+// that the input goes on far enough for that loop to take the chunks where
+// the byte lies, whatever the length, and the cut puts the mark behind it
+// in the same turn.
+constexpr std::size_t run_on = 8 * 16 + 16 + 1;
 
 // One byte of every value at every position, and a later one set too, which
 // must not move the first.
