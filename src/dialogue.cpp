@@ -37,49 +37,73 @@ constexpr auto exit_words_first_eight = [] {
     return numbers;
 }();
 
-// All that the dialogue needs of a word, however long: its first nine bytes,
-// with zero bytes behind a shorter word, and its length.
-struct entry_word {
-    std::array<char, isbn10_body_size> body{};
-    std::uint64_t length = 0;
+// A word's first nine bytes, zeros behind a shorter word, in sixteen: stored
+// in one store, and the first eight loaded as one number.
+using word_start = std::array<char, sizeof(chunk16)>;
 
-    // Adds the bytes from first to last; the sixteen bytes at first must be
-    // readable.  A word's first bytes are copied whole, those behind it
+// The sixteen bytes at word, which must be readable, with those from
+// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
+// then zeros, which takes fewer instructions than first_bytes_of's
+// comparison.
+chunk16 start_of_word(const char *word, std::size_t length)
+{
+    static constexpr auto ones_then_zeros = [] {
+        std::array<char, 2 * sizeof(chunk16)> bytes{};
+        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
+        return bytes;
+    }();
+    const std::size_t kept = std::min(length, sizeof(chunk16));
+    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
+    return load_sixteen(word) & mask;
+}
+
+// Compared as numbers: a word's first eight bytes, zeros behind a shorter
+// one, against each exit word's, and the lengths.
+bool is_exit_word(const word_start &start, std::uint64_t length)
+{
+    const std::uint64_t first_eight = load_eight_in_machine_order(start.data());
+    for (std::size_t i = 0; i < exit_words.size(); ++i)
+        if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
+            return true;
+    return false;
+}
+
+// All that the dialogue needs of a word, however long: its start and its
+// length.
+struct entry_word {
+    word_start start;
+    std::uint64_t length;
+
+    // Starts with the bytes from first to last; the sixteen bytes at first
+    // must be readable.  They are copied whole, those behind the word
     // zeroed, since a copy of the word's own length takes a call.
-    void add(const char *first, const char *last)
+    void start_with(const char *first, const char *last)
     {
         static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
+        length = static_cast<std::size_t>(last - first);
+        store_sixteen(start.data(), start_of_word(first, length));
+    }
+
+    // Adds the bytes from first to last, which the last read brought.
+    void add(const char *first, const char *last)
+    {
         const auto count = static_cast<std::size_t>(last - first);
-        if (length == 0) {
-            const chunk16 bytes = first_bytes_of(load_sixteen(first), count);
-            std::memcpy(body.data(), &bytes, body.size());
-        } else if (length < body.size()) {
+        if (length < isbn10_body_size) {
             const auto filled = static_cast<std::size_t>(length);
-            std::memcpy(body.data() + filled, first, std::min(count, body.size() - filled));
+            std::memcpy(start.data() + filled, first, std::min(count, isbn10_body_size - filled));
         }
         length += count;
     }
 
-    // Compared as numbers: a word's first eight bytes, zeros behind a
-    // shorter one, against each exit word's, and the lengths.
-    [[nodiscard]] bool is_exit_word() const
-    {
-        const std::uint64_t first_eight = load_eight_in_machine_order(body.data());
-        for (std::size_t i = 0; i < exit_words.size(); ++i)
-            if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
-                return true;
-        return false;
-    }
+    [[nodiscard]] isbn10_body body() const { return isbn10_body(start.data(), isbn10_body_size); }
 };
 
 // The decimal text of every byte's digit value, "-176" to "79", padded to
 // four bytes so that each is copied whole, and its length: eight bytes in
-// all, which an index reaches in one scaled address, with the value itself,
-// which the weighted sum takes from the same entry.
+// all, which an index reaches in one scaled address.
 struct value_text {
     std::array<char, 4> text{};
-    std::uint16_t size = 0;
-    std::int16_t value = 0;
+    std::uint32_t size = 0;
 };
 
 static_assert(sizeof(value_text) == 8);
@@ -89,7 +113,6 @@ constexpr auto value_texts = [] {
     for (std::size_t code = 0; code < texts.size(); ++code) {
         value_text &t = texts[code];
         const int value = digit_value(static_cast<char>(code));
-        t.value = static_cast<std::int16_t>(value);
         if (value < 0)
             t.text[t.size++] = '-';
         const int magnitude = value < 0 ? -value : value;
@@ -101,43 +124,59 @@ constexpr auto value_texts = [] {
     return texts;
 }();
 
+// The check character's text, padded to two bytes so that it is copied
+// whole, and its length, for each remainder of a weighted sum on division
+// by 11, from -10 to 10 (C++'s remainder takes the sum's sign), at the
+// remainder plus 10.
+struct check_text {
+    std::array<char, 2> text{};
+    std::uint16_t size = 0;
+};
+
+constexpr int largest_remainder = 10;
+
+constexpr auto check_texts = [] {
+    std::array<check_text, 2 * largest_remainder + 1> texts{};
+    for (std::size_t at = 0; at < texts.size(); ++at) {
+        const int remainder = static_cast<int>(at) - largest_remainder;
+        const std::string_view check = check_character(isbn10_check_value_of_sum(remainder));
+        std::ranges::copy(check, texts[at].text.begin());
+        texts[at].size = static_cast<std::uint16_t>(check.size());
+    }
+    return texts;
+}();
+
 char *put(char *out, std::string_view text)
 {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
-// The result line for any body, then the next title line and prompt: no
-// more than longest_word_output bytes.  In line in end_word, where the
-// general path's words come to it.
-[[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
+// The result line for any word's start, then the next title line and prompt:
+// no more than longest_word_output bytes.  In line both in end_word and in
+// take_other, where the general path's words come to it: a call costs more
+// than its body's copy.
+[[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
                                                        const result_layout &layout)
 {
     out = put(out, result_start);
-    // The weighted sum as isbn10_check_value works it out, weights 10 down
-    // to 2, with each value taken from the entry that its text is copied
-    // from: fewer instructions than the sum apart.
-    int weighted_sum = 0;
-    int weight = static_cast<int>(isbn10_body_size) + 1;
-    for (char c : body) {
-        const value_text &value = value_texts[static_cast<unsigned char>(c)];
-        std::memcpy(out, value.text.data(), value.text.size());
-        out += value.size;
-        weighted_sum += value.value * weight--;
+    // Where the next text goes behind out: 32 bits, as the texts' lengths
+    // are, so that each is added to it straight from its entry.
+    std::uint32_t at = 0;
+    for (std::size_t i = 0; i < isbn10_body_size; ++i) {
+        const value_text &value = value_texts[static_cast<unsigned char>(start[i])];
+        std::memcpy(out + at, value.text.data(), value.text.size());
+        at += value.size;
     }
     // Both bytes of the check character's room are written, and the result's
     // end written over the second when it is one byte.
-    const std::string_view check = check_character(isbn10_check_value_of_sum(weighted_sum));
-    std::memcpy(out, check.data(), 2);
-    return layout.put_result_end(out + check.size());
-}
-
-// The same, out of line, for the words that the digit run hands over, so
-// that the dialogue's own copy stays in line.
-[[gnu::noinline]] char *put_general_result_out_of_line(char *out, isbn10_body body,
-                                                       const result_layout &layout)
-{
-    return put_general_result(out, body, layout);
+    const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
+                                        start[isbn10_body_size - 1]);
+    const int check_at = sum % 11 + largest_remainder;
+    const check_text &check = check_texts[static_cast<std::size_t>(check_at)];
+    std::memcpy(out + at, check.text.data(), check.text.size());
+    at += check.size;
+    return layout.put_result_end(out + at);
 }
 
 class dialogue final : private other_words {
@@ -168,7 +207,10 @@ class dialogue final : private other_words {
     const result_layout layout_;
     output_block output_;
     digit_run digit_words_;
-    entry_word word_;
+    entry_word word_{};
+    // The start of a word that the digit run hands over: a member, not a
+    // local, which would cost a stack guard.
+    word_start other_{};
     bool in_word_ = false; // word_ has reached the end of the input read so far
     dialogue_end end_ = dialogue_end::end_of_input; // how the dialogue ended, once it has
 };
@@ -227,6 +269,7 @@ const char *find_word_end(const char *p, const char *end)
 bool dialogue::take(const char *p, const char *const end)
 {
     while (p != end) {
+        const char *word_end = nullptr;
         if (!in_word_) {
             // Most often what ended the last word was all the white space
             // there is; the mark ends any run at the latest.
@@ -236,19 +279,24 @@ bool dialogue::take(const char *p, const char *const end)
                 break;
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
-            if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
-                p = rest;
-                continue;
+            // Only a digit starts a digit word: one byte's test spares the
+            // others the run's own.
+            if (is_digit(*p)) {
+                if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
+                    p = rest;
+                    continue;
+                }
             }
-            word_ = entry_word{};
-            in_word_ = true;
+            word_end = find_word_end(p, end);
+            word_.start_with(p, word_end);
+        } else {
+            word_end = find_word_end(p, end);
+            word_.add(p, word_end);
         }
-        const char *const word_end = find_word_end(p, end);
-        word_.add(p, word_end);
-        if (word_end == end)
+        in_word_ = word_end == end;
+        if (in_word_)
             break;
         p = word_end + 1; // past the white space that ended the word
-        in_word_ = false;
         if (!end_word())
             return false;
     }
@@ -267,13 +315,13 @@ void dialogue::end_of_input()
 
 bool dialogue::end_word()
 {
-    if (word_.is_exit_word())
+    if (is_exit_word(word_.start, word_.length))
         return stop(dialogue_end::exit_word);
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
-    if (!digit_run::put_if_digit_word(word_.body, output_))
+    if (!digit_run::put_if_digit_word(word_.body(), output_))
         output_.compose_text(
-            [this](char *out) { return put_general_result(out, word_.body, layout_); });
+            [this](char *out) { return put_general_result(out, word_.start, layout_); });
     return true;
 }
 
@@ -281,12 +329,11 @@ bool dialogue::end_word()
 // end_word, but that an exit word stops the run before it, to end here.
 bool dialogue::take_other(const char *word, const char *word_end)
 {
-    entry_word other;
-    other.add(word, word_end);
-    if (other.is_exit_word())
+    const auto length = static_cast<std::size_t>(word_end - word);
+    store_sixteen(other_.data(), start_of_word(word, length));
+    if (is_exit_word(other_, length))
         return false;
-    output_.compose_text(
-        [&](char *out) { return put_general_result_out_of_line(out, other.body, layout_); });
+    output_.compose_text([this](char *out) { return put_general_result(out, other_, layout_); });
     return true;
 }
 

@@ -53,12 +53,13 @@ inline constexpr int isbn10_weights_sum = [] {
 // The largest weighted sum of a body of digits, all nines.
 inline constexpr int isbn10_largest_digit_sum = 9 * isbn10_weights_sum;
 
-// The codes of a body of nine digits weighted and summed, given its first
-// eight bytes as one number, the first in the lowest byte, and its ninth.
-// Eight codes are weighted at once: each multiplication sums four products
-// in the top 16 bits of a 64-bit word.  The codes are weighted rather than
-// the digits' values; what the codes add, the code of 0 times the weights,
-// is taken off where the sum is used, which folds it into an address.
+// The codes of nine bytes weighted and summed, given the first eight as one
+// number, the first in the lowest byte, and the ninth: for a body of digits,
+// or of any bytes with their top bits flipped.  Eight codes are weighted at
+// once: each multiplication sums four products in the top 16 bits of a
+// 64-bit word.  The codes are weighted rather than the digits' values; what
+// the codes add, the code of 0 times the weights for digits, is taken off
+// where the sum is used, which folds it into an address.
 constexpr std::uint64_t isbn10_digit_codes_sum(std::uint64_t first_eight, char ninth)
 {
     const std::uint64_t even = first_eight & 0x00FF00FF00FF00FF; // positions 0, 2, 4, 6
@@ -78,10 +79,29 @@ constexpr int isbn10_digit_weighted_sum(std::uint64_t first_eight, char ninth)
     return static_cast<int>(isbn10_digit_codes_sum(first_eight, ninth) - isbn10_zero_codes_sum);
 }
 
-// No lane of those products, each at most the code of 9 times the weights
-// that it gathers, can reach 16 bits and carry into the next.
-static_assert('9' * (10 + 8 + 6 + 4) + '9' * (9 + 7 + 5 + 3) < 1 << 16);
+// No lane of those products, each at most the largest code times the
+// weights that it gathers, can reach 16 bits and carry into the next: not
+// for digits, nor for any byte (isbn10_weighted_sum).
+static_assert(0xFF * (10 + 8 + 6 + 4) + 0xFF * (9 + 7 + 5 + 3) < 1 << 16);
 static_assert((10 + 8 + 6 + 4) + (9 + 7 + 5 + 3) + 2 == isbn10_weights_sum);
+
+// What a byte's code with its top bit flipped exceeds its digit value by:
+// the flipped code reads the byte as a signed number plus 128, and the
+// digit value is that number less the code of '0'.
+inline constexpr int isbn10_flipped_code_excess = 128 + '0';
+
+// The weighted sum of any nine bytes' digit values, the one that
+// isbn10_check_value takes, given the first eight as one number, the first
+// in the lowest byte, and the ninth.  Each byte's code with its top bit
+// flipped, from 0 to 255, is weighted as a digit's code is, eight at once;
+// what the flipped codes exceed the values by is taken off.
+constexpr int isbn10_weighted_sum(std::uint64_t first_eight, char ninth)
+{
+    constexpr std::uint64_t top_bits = 0x8080808080808080;
+    const auto flipped_ninth = static_cast<char>(static_cast<unsigned char>(ninth) ^ 0x80U);
+    return static_cast<int>(isbn10_digit_codes_sum(first_eight ^ top_bits, flipped_ninth)) -
+           isbn10_flipped_code_excess * isbn10_weights_sum;
+}
 
 constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
 {
