@@ -125,23 +125,22 @@ constexpr auto value_texts = [] {
 }();
 
 // The check character's text, padded to two bytes so that it is copied
-// whole, and its length, for each remainder of a weighted sum on division
-// by 11, from -10 to 10 (C++'s remainder takes the sum's sign), at the
-// remainder plus 10.
+// whole, and its length, at each check class.
 struct check_text {
     std::array<char, 2> text{};
     std::uint16_t size = 0;
 };
 
-constexpr int largest_remainder = 10;
-
+// Eleven negative sums in a row and eleven that are not have every
+// remainder on division by 11, and so find every class; all the sums of a
+// class have its check value (isbn10_check_class).
 constexpr auto check_texts = [] {
-    std::array<check_text, 2 * largest_remainder + 1> texts{};
-    for (std::size_t at = 0; at < texts.size(); ++at) {
-        const int remainder = static_cast<int>(at) - largest_remainder;
-        const std::string_view check = check_character(isbn10_check_value_of_sum(remainder));
-        std::ranges::copy(check, texts[at].text.begin());
-        texts[at].size = static_cast<std::uint16_t>(check.size());
+    std::array<check_text, isbn10_check_classes> texts{};
+    for (int sum = -11; sum <= 10; ++sum) {
+        const std::string_view check = check_character(isbn10_check_value_of_sum(sum));
+        check_text &t = texts[isbn10_check_class(sum)];
+        std::ranges::copy(check, t.text.begin());
+        t.size = static_cast<std::uint16_t>(check.size());
     }
     return texts;
 }();
@@ -172,8 +171,7 @@ char *put(char *out, std::string_view text)
     // end written over the second when it is one byte.
     const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
                                         start[isbn10_body_size - 1]);
-    const int check_at = sum % 11 + largest_remainder;
-    const check_text &check = check_texts[static_cast<std::size_t>(check_at)];
+    const check_text &check = check_texts[isbn10_check_class(sum)];
     std::memcpy(out + at, check.text.data(), check.text.size());
     at += check.size;
     return layout.put_result_end(out + at);

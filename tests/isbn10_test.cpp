@@ -145,6 +145,23 @@ TEST(isbn10_weighted_sum, is_the_rules_sum_for_every_byte_at_every_position)
     }
 }
 
+// Every weighted sum that nine bytes can have, from all 0x80 to all 0x7F,
+// lies in a class that only sums of its check value lie in.
+TEST(isbn10_check_class, holds_only_sums_of_one_check_value)
+{
+    EXPECT_EQ(folvane::isbn10_least_sum, digit_value('\x80') * folvane::isbn10_weights_sum);
+    EXPECT_EQ(folvane::isbn10_largest_sum, digit_value('\x7F') * folvane::isbn10_weights_sum);
+    std::array<int, folvane::isbn10_check_classes> class_value{};
+    for (int sum = folvane::isbn10_least_sum; sum <= folvane::isbn10_largest_sum; ++sum) {
+        const std::size_t check_class = folvane::isbn10_check_class(sum);
+        ASSERT_LT(check_class, class_value.size()) << "sum " << sum;
+        const int value = folvane::isbn10_check_value_of_sum(sum);
+        if (class_value[check_class] == 0)
+            class_value[check_class] = value;
+        ASSERT_EQ(class_value[check_class], value) << "sum " << sum << ", class " << check_class;
+    }
+}
+
 TEST(check_character, covers_every_check_value)
 {
     EXPECT_EQ(check_character(1), "1");
