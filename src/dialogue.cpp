@@ -266,35 +266,40 @@ const char *find_word_end(const char *p, const char *end)
 // ends it.
 bool dialogue::take(const char *p, const char *const end)
 {
+    if (in_word_) {
+        const char *const word_end = find_word_end(p, end);
+        word_.add(p, word_end);
+        if (word_end == end)
+            return true;
+        p = word_end + 1; // past the white space that ended the word
+        in_word_ = false;
+        if (!end_word())
+            return false;
+    }
     while (p != end) {
-        const char *word_end = nullptr;
-        if (!in_word_) {
-            // Most often what ended the last word was all the white space
-            // there is; the mark ends any run at the latest.
-            if (is_white_space(*p))
-                p = skip_run_of_white_space(p, end);
-            if (p == end)
-                break;
+        // Most often what ended the last word was all the white space there
+        // is; the mark ends any run at the latest.
+        if (is_white_space(*p))
+            p = skip_run_of_white_space(p, end);
+        if (p == end)
+            break;
+        // Only a digit starts a digit word: one byte's test spares the
+        // others the run's own.  Their output waits for room in end_word.
+        if (is_digit(*p)) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
-            // Only a digit starts a digit word: one byte's test spares the
-            // others the run's own.
-            if (is_digit(*p)) {
-                if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
-                    p = rest;
-                    continue;
-                }
+            if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
+                p = rest;
+                continue;
             }
-            word_end = find_word_end(p, end);
-            word_.start_with(p, word_end);
-        } else {
-            word_end = find_word_end(p, end);
-            word_.add(p, word_end);
         }
-        in_word_ = word_end == end;
-        if (in_word_)
+        const char *const word_end = find_word_end(p, end);
+        word_.start_with(p, word_end);
+        if (word_end == end) {
+            in_word_ = true;
             break;
-        p = word_end + 1; // past the white space that ended the word
+        }
+        p = word_end + 1;
         if (!end_word())
             return false;
     }

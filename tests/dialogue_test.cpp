@@ -390,21 +390,26 @@ TEST(dialogue, reports_a_failed_read_after_writing_what_is_pending)
 }
 
 // Output fails at the first write, or at the first one after the prompt;
-// either way nothing is written or read after it.
+// either way nothing is written or read after it, whether the words are
+// digit words or words that the general path takes, and an exit word
+// behind them changes nothing.
 TEST(dialogue, stops_at_the_first_failed_write)
 {
-    std::string input;
-    for (int i = 0; i < 100000; ++i)
-        input += "030640615\n";
-    for (std::size_t capacity : {std::size_t{0}, title_and_prompt.size()}) {
-        memory_sink sink;
-        memory_source source(input, std::string::npos, &sink.text);
-        sink.capacity = capacity;
-        const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
-        EXPECT_EQ(outcome.end, dialogue_end::write_failed) << capacity;
-        EXPECT_EQ(outcome.error, ENOSPC) << capacity;
-        EXPECT_EQ(sink.writes, capacity == 0 ? 1u : 2u) << capacity;
-        EXPECT_EQ(source.watched_at_reads.size(), capacity == 0 ? 0u : 1u) << capacity;
+    for (const char *word : {"030640615\n", "x\n", "Exit\n"}) {
+        std::string input;
+        for (int i = 0; i < 100000; ++i)
+            input += word;
+        input += "exit\n";
+        for (std::size_t capacity : {std::size_t{0}, title_and_prompt.size()}) {
+            memory_sink sink;
+            memory_source source(input, std::string::npos, &sink.text);
+            sink.capacity = capacity;
+            const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
+            EXPECT_EQ(outcome.end, dialogue_end::write_failed) << word << capacity;
+            EXPECT_EQ(outcome.error, ENOSPC) << word << capacity;
+            EXPECT_EQ(sink.writes, capacity == 0 ? 1u : 2u) << word << capacity;
+            EXPECT_EQ(source.watched_at_reads.size(), capacity == 0 ? 0u : 1u) << word << capacity;
+        }
     }
 }
 
