@@ -261,6 +261,21 @@ const char *find_word_end(const char *p, const char *end)
     return find_end_of_long_word(std::min(p + sizeof(chunk16), end), end);
 }
 
+// In line where the words end: a call of its own would save and restore
+// registers for the calls that it makes only when the output is full or
+// the word is a digit word.
+[[gnu::always_inline]] inline bool dialogue::end_word()
+{
+    if (is_exit_word(word_.start, word_.length))
+        return stop(dialogue_end::exit_word);
+    if (!output_.make_room())
+        return stop(dialogue_end::write_failed);
+    if (!digit_run::put_if_digit_word(word_.body(), output_))
+        output_.compose_text(
+            [this](char *out) { return put_general_result(out, word_.start, layout_); });
+    return true;
+}
+
 // Words run on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
@@ -314,18 +329,6 @@ void dialogue::end_of_input()
             return;
     }
     end_ = dialogue_end::end_of_input;
-}
-
-bool dialogue::end_word()
-{
-    if (is_exit_word(word_.start, word_.length))
-        return stop(dialogue_end::exit_word);
-    if (!output_.make_room())
-        return stop(dialogue_end::write_failed);
-    if (!digit_run::put_if_digit_word(word_.body(), output_))
-        output_.compose_text(
-            [this](char *out) { return put_general_result(out, word_.start, layout_); });
-    return true;
 }
 
 // A word that the digit run hands over, whole where it stands: the same as
