@@ -99,29 +99,30 @@ struct entry_word {
 };
 
 // The decimal text of every byte's digit value, "-176" to "79", padded to
-// four bytes so that each is copied whole, and its length: eight bytes in
-// all, which an index reaches in one scaled address.
-struct value_text {
-    std::array<char, 4> text{};
-    std::uint32_t size = 0;
+// four bytes so that each is copied whole, and apart from them their
+// lengths, as wide as an offset into the output, so that each is added to
+// one straight from the table: one instruction, where a narrower length
+// in the text's entry takes g++ two.
+struct value_texts_by_code {
+    std::array<std::array<char, 4>, 256> texts{};
+    std::array<std::size_t, 256> sizes{};
 };
 
-static_assert(sizeof(value_text) == 8);
-
 constexpr auto value_texts = [] {
-    std::array<value_text, 256> texts{};
-    for (std::size_t code = 0; code < texts.size(); ++code) {
-        value_text &t = texts[code];
+    value_texts_by_code table;
+    for (std::size_t code = 0; code < table.texts.size(); ++code) {
+        std::array<char, 4> &text = table.texts[code];
+        std::size_t &size = table.sizes[code];
         const int value = digit_value(static_cast<char>(code));
         if (value < 0)
-            t.text[t.size++] = '-';
+            text[size++] = '-';
         const int magnitude = value < 0 ? -value : value;
         for (int power : {100, 10})
             if (magnitude >= power)
-                t.text[t.size++] = static_cast<char>('0' + magnitude / power % 10);
-        t.text[t.size++] = static_cast<char>('0' + magnitude % 10);
+                text[size++] = static_cast<char>('0' + magnitude / power % 10);
+        text[size++] = static_cast<char>('0' + magnitude % 10);
     }
-    return texts;
+    return table;
 }();
 
 // The check character's text, padded to two bytes so that it is copied
@@ -159,22 +160,20 @@ char *put(char *out, std::string_view text)
                                                        const result_layout &layout)
 {
     out = put(out, result_start);
-    // Where the next text goes behind out: 32 bits, as the texts' lengths
-    // are, so that each is added to it straight from its entry.
-    std::uint32_t at = 0;
+    std::size_t at = 0; // behind out, where the next text goes
     for (std::size_t i = 0; i < isbn10_body_size; ++i) {
-        const value_text &value = value_texts[static_cast<unsigned char>(start[i])];
-        std::memcpy(out + at, value.text.data(), value.text.size());
-        at += value.size;
+        const auto code = static_cast<unsigned char>(start[i]);
+        std::memcpy(out + at, value_texts.texts[code].data(), value_texts.texts[code].size());
+        at += value_texts.sizes[code];
     }
+    out += at;
     // Both bytes of the check character's room are written, and the result's
     // end written over the second when it is one byte.
     const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
                                         start[isbn10_body_size - 1]);
     const check_text &check = check_texts[isbn10_check_class(sum)];
-    std::memcpy(out + at, check.text.data(), check.text.size());
-    at += check.size;
-    return layout.put_result_end(out + at);
+    std::memcpy(out, check.text.data(), check.text.size());
+    return layout.put_result_end(out + check.size);
 }
 
 class dialogue final : private other_words {
