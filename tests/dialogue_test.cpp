@@ -91,6 +91,17 @@ const dialogue_case dialogue_cases[] = {
                     "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152",
                     "ISBN=172-48-48-48-48-48-48-4821", "ISBN=0306406152"}),
      dialogue_end::exit_word},
+    // The first byte of each word of another kind at either end of what
+    // shows that a digit word of the expected shape has ended before it.
+    {"words of other kinds straight behind digit words of one shape",
+     "030640615\n030640615\n---------\n030640615\n030640615\n\x01\n030640615\n030640615\n!\n"
+     "030640615\n030640615\n\b\n030640615\n030640615\nexit\n030640615\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=0306406152", "ISBN=-3-3-3-3-3-3-3-3-319",
+                    "ISBN=0306406152", "ISBN=0306406152", "ISBN=-47-48-48-48-48-48-48-48-4819",
+                    "ISBN=0306406152", "ISBN=0306406152", "ISBN=-15-48-48-48-48-48-48-48-4818",
+                    "ISBN=0306406152", "ISBN=0306406152", "ISBN=-40-48-48-48-48-48-48-48-4815",
+                    "ISBN=0306406152", "ISBN=0306406152"}),
+     dialogue_end::exit_word},
     {"bytes other than digits", "12345678a --------- ::::::::: "s + std::string(9, '\xE9'),
      dialogue_text({"ISBN=12345678497", "ISBN=-3-3-3-3-3-3-3-3-319", "ISBN=101010101010101010X",
                     "ISBN=-71-71-71-71-71-71-71-71-7117"}),
