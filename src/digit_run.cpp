@@ -12,11 +12,14 @@
 namespace folvane {
 namespace {
 
-// Which byte of a word of byte flags is the lowest one set: unsigned, so
-// that it takes a shift and adds into an address as it is.
+// Which byte of a word of byte flags, some set, is the lowest one set:
+// unsigned, so that it takes a shift and adds into an address as it is.
+// The builtin, which need not count the 64 zeros of no flag, takes clang
+// one instruction, where std::countr_zero takes it four.
 std::size_t lowest_byte_at(std::uint64_t flags)
 {
-    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    assert(flags != 0);
+    return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
 }
 
 // Where a word ends and the next one starts.
@@ -40,8 +43,7 @@ static_assert(marked_input::mark_size >= sizeof(chunk16));
                                                              const char *input_end)
 {
     if (white != 0) // the white space runs on from the sixteenth byte, all of it read
-        return {p + 8 + std::countr_zero(white) / 8,
-                skip_white_space(p + sizeof(chunk16), input_end)};
+        return {p + 8 + lowest_byte_at(white), skip_white_space(p + sizeof(chunk16), input_end)};
     const char *word_end = find_white_space(p + isbn10_body_size, input_end);
     if (word_end == input_end)
         return {};
@@ -144,7 +146,7 @@ template <class Slots>
                 slots.put(bytes);
                 p += shape.length();
                 bytes = load_sixteen(p);
-            } while (slots.has_room() && shape.fits(bytes));
+            } while (shape.fits(bytes) && slots.has_room());
             if (!slots.has_room())
                 break;
         }
