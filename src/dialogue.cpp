@@ -80,8 +80,9 @@ struct entry_word {
     void start_with(const char *first, const char *last)
     {
         static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
-        length = static_cast<std::size_t>(last - first);
-        store_sixteen(start.data(), start_of_word(first, length));
+        const auto count = static_cast<std::size_t>(last - first);
+        length = count;
+        store_sixteen(start.data(), start_of_word(first, count));
     }
 
     // Adds the bytes from first to last, which the last read brought.
