@@ -71,8 +71,8 @@ bool is_exit_word(const word_start &start, std::uint64_t length)
 // All that the dialogue needs of a word, however long: its start and its
 // length.
 struct entry_word {
-    word_start start;
-    std::uint64_t length;
+    word_start start{};
+    std::uint64_t length = 0;
 
     // Starts with the bytes from first to last; the sixteen bytes at first
     // must be readable.  They are copied whole, those behind the word
@@ -205,7 +205,7 @@ class dialogue final : private other_words {
     const result_layout layout_;
     output_block output_;
     digit_run digit_words_;
-    entry_word word_{};
+    entry_word word_;
     // The start of a word that the digit run hands over: a member, not a
     // local, which would cost a stack guard.
     word_start other_{};
