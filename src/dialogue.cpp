@@ -191,7 +191,7 @@ class dialogue final : private other_words {
     // end_ to how it ended.
     [[nodiscard]] bool take(const char *p, const char *end);
     void end_of_input();
-    [[nodiscard]] bool end_word();
+    [[nodiscard]] bool end_word(bool may_be_digit_word = true);
     [[nodiscard]] bool take_other(const char *word, const char *word_end) override;
     [[nodiscard]] bool stop(dialogue_end end)
     {
@@ -263,14 +263,15 @@ const char *find_word_end(const char *p, const char *end)
 
 // In line where the words end: a call of its own would save and restore
 // registers for the calls that it makes only when the output is full or
-// the word is a digit word.
-[[gnu::always_inline]] inline bool dialogue::end_word()
+// the word is a digit word.  A word whose first byte is known to be no
+// digit is no digit word, and is spared the test (may_be_digit_word).
+[[gnu::always_inline]] inline bool dialogue::end_word(bool may_be_digit_word)
 {
     if (is_exit_word(word_.start, word_.length))
         return stop(dialogue_end::exit_word);
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
-    if (!digit_run::put_if_digit_word(word_.body(), output_))
+    if (!may_be_digit_word || !digit_run::put_if_digit_word(word_.body(), output_))
         output_.compose_text(
             [this](char *out) { return put_general_result(out, word_.start, layout_); });
     return true;
@@ -300,7 +301,8 @@ bool dialogue::take(const char *p, const char *const end)
             break;
         // Only a digit starts a digit word: one byte's test spares the
         // others the run's own.  Their output waits for room in end_word.
-        if (is_digit(*p)) {
+        const bool may_be_digit_word = is_digit(*p);
+        if (may_be_digit_word) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
             if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
@@ -315,7 +317,7 @@ bool dialogue::take(const char *p, const char *const end)
             break;
         }
         p = word_end + 1;
-        if (!end_word())
+        if (!end_word(may_be_digit_word))
             return false;
     }
     return true;
