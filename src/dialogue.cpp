@@ -37,66 +37,112 @@ constexpr auto exit_words_first_eight = [] {
     return numbers;
 }();
 
-// All that the dialogue needs of a word, however long: its first nine bytes,
-// with zero bytes behind a shorter word, and its length.
+// A word's first nine bytes, zeros behind a shorter word, in sixteen: stored
+// in one store, and the first eight loaded as one number.
+using word_start = std::array<char, sizeof(chunk16)>;
+
+// The sixteen bytes at word, which must be readable, with those from
+// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
+// then zeros, which takes fewer instructions than first_bytes_of's
+// comparison.
+chunk16 start_of_word(const char *word, std::size_t length)
+{
+    static constexpr auto ones_then_zeros = [] {
+        std::array<char, 2 * sizeof(chunk16)> bytes{};
+        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
+        return bytes;
+    }();
+    const std::size_t kept = std::min(length, sizeof(chunk16));
+    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
+    return load_sixteen(word) & mask;
+}
+
+// Compared as numbers: a word's first eight bytes, zeros behind a shorter
+// one, against each exit word's, and the lengths.
+bool is_exit_word(const word_start &start, std::uint64_t length)
+{
+    const std::uint64_t first_eight = load_eight_in_machine_order(start.data());
+    for (std::size_t i = 0; i < exit_words.size(); ++i)
+        if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
+            return true;
+    return false;
+}
+
+// All that the dialogue needs of a word, however long: its start and its
+// length.
 struct entry_word {
-    std::array<char, isbn10_body_size> body{};
+    word_start start{};
     std::uint64_t length = 0;
 
-    // Adds the bytes from first to last; the sixteen bytes at first must be
-    // readable.  A word's first bytes are copied whole, those behind it
+    // Starts with the bytes from first to last; the sixteen bytes at first
+    // must be readable.  They are copied whole, those behind the word
     // zeroed, since a copy of the word's own length takes a call.
-    void add(const char *first, const char *last)
+    void start_with(const char *first, const char *last)
     {
         static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
         const auto count = static_cast<std::size_t>(last - first);
-        if (length == 0) {
-            const chunk16 bytes = first_bytes_of(load_sixteen(first), count);
-            std::memcpy(body.data(), &bytes, body.size());
-        } else if (length < body.size()) {
+        length = count;
+        store_sixteen(start.data(), start_of_word(first, count));
+    }
+
+    // Adds the bytes from first to last, which the last read brought.
+    void add(const char *first, const char *last)
+    {
+        const auto count = static_cast<std::size_t>(last - first);
+        if (length < isbn10_body_size) {
             const auto filled = static_cast<std::size_t>(length);
-            std::memcpy(body.data() + filled, first, std::min(count, body.size() - filled));
+            std::memcpy(start.data() + filled, first, std::min(count, isbn10_body_size - filled));
         }
         length += count;
     }
 
-    // Compared as numbers: a word's first eight bytes, zeros behind a
-    // shorter one, against each exit word's, and the lengths.
-    [[nodiscard]] bool is_exit_word() const
-    {
-        const std::uint64_t first_eight = load_eight_in_machine_order(body.data());
-        for (std::size_t i = 0; i < exit_words.size(); ++i)
-            if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
-                return true;
-        return false;
-    }
+    [[nodiscard]] isbn10_body body() const { return isbn10_body(start.data(), isbn10_body_size); }
 };
 
 // The decimal text of every byte's digit value, "-176" to "79", padded to
-// four bytes so that each is copied whole, and its length: eight bytes in
-// all, which an index reaches in one scaled address, with the value itself,
-// which the weighted sum takes from the same entry.
-struct value_text {
-    std::array<char, 4> text{};
-    std::uint16_t size = 0;
-    std::int16_t value = 0;
+// four bytes so that each is copied whole, and apart from them their
+// lengths, as wide as an offset into the output, so that each is added to
+// one straight from the table: one instruction, where a narrower length
+// in the text's entry takes g++ two.
+struct value_texts_by_code {
+    std::array<std::array<char, 4>, 256> texts{};
+    std::array<std::size_t, 256> sizes{};
 };
 
-static_assert(sizeof(value_text) == 8);
-
 constexpr auto value_texts = [] {
-    std::array<value_text, 256> texts{};
-    for (std::size_t code = 0; code < texts.size(); ++code) {
-        value_text &t = texts[code];
+    value_texts_by_code table;
+    for (std::size_t code = 0; code < table.texts.size(); ++code) {
+        std::array<char, 4> &text = table.texts[code];
+        std::size_t &size = table.sizes[code];
         const int value = digit_value(static_cast<char>(code));
-        t.value = static_cast<std::int16_t>(value);
         if (value < 0)
-            t.text[t.size++] = '-';
+            text[size++] = '-';
         const int magnitude = value < 0 ? -value : value;
         for (int power : {100, 10})
             if (magnitude >= power)
-                t.text[t.size++] = static_cast<char>('0' + magnitude / power % 10);
-        t.text[t.size++] = static_cast<char>('0' + magnitude % 10);
+                text[size++] = static_cast<char>('0' + magnitude / power % 10);
+        text[size++] = static_cast<char>('0' + magnitude % 10);
+    }
+    return table;
+}();
+
+// The check character's text, padded to two bytes so that it is copied
+// whole, and its length, at each check class.
+struct check_text {
+    std::array<char, 2> text{};
+    std::uint16_t size = 0;
+};
+
+// Eleven negative sums in a row and eleven that are not have every
+// remainder on division by 11, and so find every class; all the sums of a
+// class have its check value (isbn10_check_class).
+constexpr auto check_texts = [] {
+    std::array<check_text, isbn10_check_classes> texts{};
+    for (int sum = -11; sum <= 10; ++sum) {
+        const std::string_view check = check_character(isbn10_check_value_of_sum(sum));
+        check_text &t = texts[isbn10_check_class(sum)];
+        std::ranges::copy(check, t.text.begin());
+        t.size = static_cast<std::uint16_t>(check.size());
     }
     return texts;
 }();
@@ -107,37 +153,28 @@ char *put(char *out, std::string_view text)
     return out + text.size();
 }
 
-// The result line for any body, then the next title line and prompt: no
-// more than longest_word_output bytes.  In line in end_word, where the
-// general path's words come to it.
-[[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
+// The result line for any word's start, then the next title line and prompt:
+// no more than longest_word_output bytes.  In line both in end_word and in
+// take_other, where the general path's words come to it: a call costs more
+// than its body's copy.
+[[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
                                                        const result_layout &layout)
 {
     out = put(out, result_start);
-    // The weighted sum as isbn10_check_value works it out, weights 10 down
-    // to 2, with each value taken from the entry that its text is copied
-    // from: fewer instructions than the sum apart.
-    int weighted_sum = 0;
-    int weight = static_cast<int>(isbn10_body_size) + 1;
-    for (char c : body) {
-        const value_text &value = value_texts[static_cast<unsigned char>(c)];
-        std::memcpy(out, value.text.data(), value.text.size());
-        out += value.size;
-        weighted_sum += value.value * weight--;
+    std::size_t at = 0; // behind out, where the next text goes
+    for (std::size_t i = 0; i < isbn10_body_size; ++i) {
+        const auto code = static_cast<unsigned char>(start[i]);
+        std::memcpy(out + at, value_texts.texts[code].data(), value_texts.texts[code].size());
+        at += value_texts.sizes[code];
     }
+    out += at;
     // Both bytes of the check character's room are written, and the result's
     // end written over the second when it is one byte.
-    const std::string_view check = check_character(isbn10_check_value_of_sum(weighted_sum));
-    std::memcpy(out, check.data(), 2);
-    return layout.put_result_end(out + check.size());
-}
-
-// The same, out of line, for the words that the digit run hands over, so
-// that the dialogue's own copy stays in line.
-[[gnu::noinline]] char *put_general_result_out_of_line(char *out, isbn10_body body,
-                                                       const result_layout &layout)
-{
-    return put_general_result(out, body, layout);
+    const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
+                                        start[isbn10_body_size - 1]);
+    const check_text &check = check_texts[isbn10_check_class(sum)];
+    std::memcpy(out, check.text.data(), check.text.size());
+    return layout.put_result_end(out + check.size);
 }
 
 class dialogue final : private other_words {
@@ -154,7 +191,7 @@ class dialogue final : private other_words {
     // end_ to how it ended.
     [[nodiscard]] bool take(const char *p, const char *end);
     void end_of_input();
-    [[nodiscard]] bool end_word();
+    [[nodiscard]] bool end_word(bool may_be_digit_word = true);
     [[nodiscard]] bool take_other(const char *word, const char *word_end) override;
     [[nodiscard]] bool stop(dialogue_end end)
     {
@@ -169,6 +206,9 @@ class dialogue final : private other_words {
     output_block output_;
     digit_run digit_words_;
     entry_word word_;
+    // The start of a word that the digit run hands over: a member, not a
+    // local, which would cost a stack guard.
+    word_start other_{};
     bool in_word_ = false; // word_ has reached the end of the input read so far
     dialogue_end end_ = dialogue_end::end_of_input; // how the dialogue ended, once it has
 };
@@ -221,35 +261,63 @@ const char *find_word_end(const char *p, const char *end)
     return find_end_of_long_word(std::min(p + sizeof(chunk16), end), end);
 }
 
+// In line where the words end: a call of its own would save and restore
+// registers for the calls that it makes only when the output is full or
+// the word is a digit word.  A word whose first byte is known to be no
+// digit is no digit word, and is spared the test (may_be_digit_word).
+[[gnu::always_inline]] inline bool dialogue::end_word(bool may_be_digit_word)
+{
+    if (is_exit_word(word_.start, word_.length))
+        return stop(dialogue_end::exit_word);
+    if (!output_.make_room())
+        return stop(dialogue_end::write_failed);
+    if (!may_be_digit_word || !digit_run::put_if_digit_word(word_.body(), output_))
+        output_.compose_text(
+            [this](char *out) { return put_general_result(out, word_.start, layout_); });
+    return true;
+}
+
 // Words run on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
 bool dialogue::take(const char *p, const char *const end)
 {
+    if (in_word_) {
+        const char *const word_end = find_word_end(p, end);
+        word_.add(p, word_end);
+        if (word_end == end)
+            return true;
+        p = word_end + 1; // past the white space that ended the word
+        in_word_ = false;
+        if (!end_word())
+            return false;
+    }
     while (p != end) {
-        if (!in_word_) {
-            // Most often what ended the last word was all the white space
-            // there is; the mark ends any run at the latest.
-            if (is_white_space(*p))
-                p = skip_run_of_white_space(p, end);
-            if (p == end)
-                break;
+        // Most often what ended the last word was all the white space there
+        // is; the mark ends any run at the latest.
+        if (is_white_space(*p))
+            p = skip_run_of_white_space(p, end);
+        if (p == end)
+            break;
+        // Only a digit starts a digit word: one byte's test spares the
+        // others the run's own.  Their output waits for room in end_word.
+        const bool may_be_digit_word = is_digit(*p);
+        if (may_be_digit_word) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
             if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
                 p = rest;
                 continue;
             }
-            word_ = entry_word{};
-            in_word_ = true;
         }
         const char *const word_end = find_word_end(p, end);
-        word_.add(p, word_end);
-        if (word_end == end)
+        word_.start_with(p, word_end);
+        if (word_end == end) {
+            in_word_ = true;
             break;
-        p = word_end + 1; // past the white space that ended the word
-        in_word_ = false;
-        if (!end_word())
+        }
+        p = word_end + 1;
+        if (!end_word(may_be_digit_word))
             return false;
     }
     return true;
@@ -265,28 +333,15 @@ void dialogue::end_of_input()
     end_ = dialogue_end::end_of_input;
 }
 
-bool dialogue::end_word()
-{
-    if (word_.is_exit_word())
-        return stop(dialogue_end::exit_word);
-    if (!output_.make_room())
-        return stop(dialogue_end::write_failed);
-    if (!digit_run::put_if_digit_word(word_.body, output_))
-        output_.compose_text(
-            [this](char *out) { return put_general_result(out, word_.body, layout_); });
-    return true;
-}
-
 // A word that the digit run hands over, whole where it stands: the same as
 // end_word, but that an exit word stops the run before it, to end here.
 bool dialogue::take_other(const char *word, const char *word_end)
 {
-    entry_word other;
-    other.add(word, word_end);
-    if (other.is_exit_word())
+    const auto length = static_cast<std::size_t>(word_end - word);
+    store_sixteen(other_.data(), start_of_word(word, length));
+    if (is_exit_word(other_, length))
         return false;
-    output_.compose_text(
-        [&](char *out) { return put_general_result_out_of_line(out, other.body, layout_); });
+    output_.compose_text([this](char *out) { return put_general_result(out, other_, layout_); });
     return true;
 }
 

@@ -8,15 +8,19 @@
 #include <cassert>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace folvane {
 namespace {
 
-// Which byte of a word of byte flags is the lowest one set: unsigned, so
-// that it takes a shift and adds into an address as it is.
+// Which byte of a word of byte flags, some set, is the lowest one set:
+// unsigned, so that it takes a shift and adds into an address as it is.
+// The builtin, which need not count the 64 zeros of no flag, takes clang
+// one instruction, where std::countr_zero takes it four.
 std::size_t lowest_byte_at(std::uint64_t flags)
 {
-    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    assert(flags != 0);
+    return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
 }
 
 // Where a word ends and the next one starts.
@@ -40,8 +44,7 @@ static_assert(marked_input::mark_size >= sizeof(chunk16));
                                                              const char *input_end)
 {
     if (white != 0) // the white space runs on from the sixteenth byte, all of it read
-        return {p + 8 + std::countr_zero(white) / 8,
-                skip_white_space(p + sizeof(chunk16), input_end)};
+        return {p + 8 + lowest_byte_at(white), skip_white_space(p + sizeof(chunk16), input_end)};
     const char *word_end = find_white_space(p + isbn10_body_size, input_end);
     if (word_end == input_end)
         return {};
@@ -112,41 +115,58 @@ template <class Slots>
     return p;
 }
 
-// Sets shape to the word's, if it has one; false if not.  It writes where
-// the loop keeps the shape between runs, so that the loop has no local whose
-// address is taken, which would give it a stack guard to check.
-[[gnu::noinline]] bool learn_shape(const char *p, word_bounds word, word_shape &shape)
+// Sets the shapes kept to the word's, if it has one, and to shape as the
+// former; false if it has none.  It writes where the loop keeps the shapes
+// between runs, so that the loop has no local whose address is taken, which
+// would give it a stack guard to check, and the loop reads both back from
+// there.
+[[gnu::noinline]] bool learn_shape(const char *p, word_bounds word, word_shape shape,
+                                   expected_shapes &kept)
 {
     const std::optional<word_shape> learned = word_shape::of_word(p, word.end, word.next);
     if (learned)
-        shape = *learned;
+        kept = {*learned, shape};
     return learned.has_value();
 }
 
 // Puts the results of the words from p on into the slots while they are
 // digit words and the slots have room; returns where it stopped.  A word's
 // first sixteen bytes are loaded once, before any output is written, so that
-// they need not be loaded again after it.  Out of line, with the shape and
+// they need not be loaded again after it.  Out of line, with the shapes and
 // the slots in locals where no output can overwrite them, the loop holds its
 // values in registers, which g++ otherwise makes again for every word.
 template <class Slots>
 [[gnu::noinline]] const char *take_words(const Slots given, const char *p, const char *end,
-                                         word_shape &kept_shape, output_block &output,
+                                         expected_shapes &kept, output_block &output,
                                          other_words &others)
 {
     Slots slots = given; // which clang keeps in registers, where it keeps a parameter in memory
-    word_shape shape = kept_shape;
-    // Where the word after the last one that did not fit starts, in this run.
+    word_shape shape = kept.shape;
+    word_shape former = kept.former;
+    // Where the word after the last one that did not fit starts, in this
+    // run, and after the last one that fitted the former shape.
     const char *after_misfit = nullptr;
+    const char *after_former = nullptr;
     for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
         if (shape.fits(bytes)) [[likely]] {
             do {
                 slots.put(bytes);
                 p += shape.length();
                 bytes = load_sixteen(p);
-            } while (slots.has_room() && shape.fits(bytes));
+            } while (shape.fits(bytes) && slots.has_room());
             if (!slots.has_room())
                 break;
+        }
+        // A word of the shape before the last: the second in a row brings
+        // it back, and the other is kept for the words between.
+        if (former.fits(bytes)) {
+            slots.put(bytes);
+            const char *const word = p;
+            p += former.length();
+            if (word == after_former)
+                std::swap(shape, former);
+            after_former = p;
+            continue;
         }
         const word_bounds bounds = digit_word_at(p, bytes, end);
         if (bounds.next == nullptr) {
@@ -166,10 +186,13 @@ template <class Slots>
                 break;
             }
         }
-        // The second word in a row that does not fit sets the shape.
+        // The second word in a row that fits neither sets the shape, and
+        // the shape before it is kept as the former.
         if (p == after_misfit && bounds.next - p < static_cast<std::ptrdiff_t>(sizeof(chunk16))) {
-            if (learn_shape(p, bounds, kept_shape))
-                shape = kept_shape;
+            if (learn_shape(p, bounds, shape, kept)) {
+                shape = kept.shape;
+                former = kept.former;
+            }
         }
         after_misfit = bounds.next;
         // Loaded again, which costs nothing where no call came between,
@@ -178,7 +201,7 @@ template <class Slots>
         p = bounds.next;
     }
     slots.hand_back(output);
-    kept_shape = shape;
+    kept = {shape, former};
     return p;
 }
 
@@ -192,7 +215,7 @@ const char *digit_run::take_run(const char *p, const marked_input &input, output
 {
     for (;;) {
         output.write_results(
-            [&](auto slots) { p = take_words(slots, p, input.end(), shape_, output, others); });
+            [&](auto slots) { p = take_words(slots, p, input.end(), shapes_, output, others); });
         // Most often at a word for the general path, which the last byte of
         // its sixteen tells from these.
         if (!is_white_space(p[sizeof(chunk16) - 1]) ||

@@ -28,6 +28,16 @@ class other_words {
     ~other_words() = default;
 };
 
+// Expected of the next word: the shape of the words before it, and the one
+// that they had before that, which mixed files come back to.  A word of
+// neither shape costs a search; the second such word in a row sets the
+// shape to expect, and the second word in a row of the former brings it
+// back.
+struct expected_shapes {
+    word_shape shape;
+    word_shape former;
+};
+
 class digit_run {
   public:
     // Takes the words from p on whose first nine bytes are digits, each
@@ -42,7 +52,7 @@ class digit_run {
                                    other_words &others)
     {
         static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
-        if (!shape_.fits(p) && !begins_with_nine_digits(p))
+        if (!shapes_.shape.fits(p) && !begins_with_nine_digits(p))
             return p; // before setting up the loop for nothing
         return take_run(p, input, output, others);
     }
@@ -65,9 +75,7 @@ class digit_run {
                          other_words &others);
     static void put_digit_result(isbn10_body body, output_block &output);
 
-    // Expected of the next word: a word of another shape costs a search, and
-    // the second such word in a row sets the shape to expect.
-    word_shape shape_;
+    expected_shapes shapes_;
 };
 
 } // namespace folvane

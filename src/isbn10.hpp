@@ -53,19 +53,32 @@ inline constexpr int isbn10_weights_sum = [] {
 // The largest weighted sum of a body of digits, all nines.
 inline constexpr int isbn10_largest_digit_sum = 9 * isbn10_weights_sum;
 
-// The codes of a body of nine digits weighted and summed, given its first
-// eight bytes as one number, the first in the lowest byte, and its ninth.
-// Eight codes are weighted at once: each multiplication sums four products
-// in the top 16 bits of a 64-bit word.  The codes are weighted rather than
-// the digits' values; what the codes add, the code of 0 times the weights,
-// is taken off where the sum is used, which folds it into an address.
-constexpr std::uint64_t isbn10_digit_codes_sum(std::uint64_t first_eight, char ninth)
+// The codes of a body's first eight bytes weighted (10 down to 3) and
+// summed, given as one number, the first in the lowest byte: of digits, or
+// of any bytes with their top bits flipped.  Eight codes are weighted at
+// once: each multiplication sums four products in the top 16 bits of a
+// 64-bit word.
+constexpr std::uint64_t isbn10_first_eight_codes_sum(std::uint64_t first_eight)
 {
     const std::uint64_t even = first_eight & 0x00FF00FF00FF00FF; // positions 0, 2, 4, 6
     const std::uint64_t odd = (first_eight >> 8) & 0x00FF00FF00FF00FF;
     // The weights of positions 0, 2, 4, 6 (1, 3, 5, 7) from the top lane down.
     const std::uint64_t weighted = even * 0x000A000800060004 + odd * 0x0009000700050003;
-    return (weighted >> 48) + std::uint64_t{static_cast<unsigned char>(ninth)} * 2;
+    return weighted >> 48;
+}
+
+// The weight of a body's ninth byte.
+inline constexpr int isbn10_ninth_weight = 2;
+
+// The codes of a body of nine digits weighted and summed, given the first
+// eight as one number, the first in the lowest byte, and the ninth.  The
+// codes are weighted rather than the digits' values; what the codes add,
+// the code of 0 times the weights, is taken off where the sum is used, which
+// folds it into an address.
+constexpr std::uint64_t isbn10_digit_codes_sum(std::uint64_t first_eight, char ninth)
+{
+    return isbn10_first_eight_codes_sum(first_eight) +
+           std::uint64_t{static_cast<unsigned char>(ninth)} * isbn10_ninth_weight;
 }
 
 // What the codes of a body of zeros add.
@@ -78,10 +91,58 @@ constexpr int isbn10_digit_weighted_sum(std::uint64_t first_eight, char ninth)
     return static_cast<int>(isbn10_digit_codes_sum(first_eight, ninth) - isbn10_zero_codes_sum);
 }
 
-// No lane of those products, each at most the code of 9 times the weights
-// that it gathers, can reach 16 bits and carry into the next.
-static_assert('9' * (10 + 8 + 6 + 4) + '9' * (9 + 7 + 5 + 3) < 1 << 16);
-static_assert((10 + 8 + 6 + 4) + (9 + 7 + 5 + 3) + 2 == isbn10_weights_sum);
+// No lane of those products, each at most the largest code times the
+// weights that it gathers, can reach 16 bits and carry into the next: not
+// for digits, nor for any byte (isbn10_weighted_sum).
+static_assert(0xFF * (10 + 8 + 6 + 4) + 0xFF * (9 + 7 + 5 + 3) < 1 << 16);
+static_assert((10 + 8 + 6 + 4) + (9 + 7 + 5 + 3) + isbn10_ninth_weight == isbn10_weights_sum);
+
+// What a byte's code with its top bit flipped exceeds its digit value by:
+// the flipped code reads the byte as a signed number plus 128, and the
+// digit value is that number less the code of '0'.
+inline constexpr int isbn10_flipped_code_excess = 128 + '0';
+
+// The weighted sum of any nine bytes' digit values, the one that
+// isbn10_check_value takes, given the first eight as one number, the first
+// in the lowest byte, and the ninth.  The first eight codes with their top
+// bits flipped, from 0 to 255, are weighted as digits' codes are, eight at
+// once, and what they exceed the values by taken off; the ninth's value is
+// weighted apart.
+constexpr int isbn10_weighted_sum(std::uint64_t first_eight, char ninth)
+{
+    constexpr std::uint64_t top_bits = 0x8080808080808080;
+    constexpr int first_eight_weights = isbn10_weights_sum - isbn10_ninth_weight;
+    return static_cast<int>(isbn10_first_eight_codes_sum(first_eight ^ top_bits)) -
+           isbn10_flipped_code_excess * first_eight_weights +
+           digit_value(ninth) * isbn10_ninth_weight;
+}
+
+// The least and the largest weighted sum of nine bytes: of 0x80 and of 0x7F
+// throughout.
+inline constexpr int isbn10_least_sum = -isbn10_flipped_code_excess * isbn10_weights_sum;
+inline constexpr int isbn10_largest_sum = (0x7F - '0') * isbn10_weights_sum;
+
+// The number of check classes (isbn10_check_class).
+inline constexpr std::size_t isbn10_check_classes = 64;
+
+// A number below isbn10_check_classes for each weighted sum of nine bytes,
+// which two sums share only if they have the same check value: found with
+// no division, which takes more instructions.  The sum is shifted up by
+// 2^14, which leaves every sum positive and sets bit 14 for those that
+// were not negative, whose check values follow another rule; that bit
+// becomes the class's bit 5.  The shifted sum times 2^32 / 11 rounded up,
+// kept to 32 bits, is its remainder on division by 11 as a fraction of
+// 2^32, and a little more; the top five bits of that tell the remainders
+// apart.
+constexpr std::size_t isbn10_check_class(int weighted_sum)
+{
+    constexpr int shift = 1 << 14;
+    static_assert(isbn10_least_sum + shift >= 0 && isbn10_largest_sum < shift);
+    const auto shifted = static_cast<std::uint32_t>(weighted_sum + shift);
+    constexpr std::uint32_t eleventh = 0xFFFF'FFFFU / 11 + 1;
+    const std::uint32_t fraction = shifted * eleventh;
+    return fraction >> 27 | (shifted >> 9 & 32);
+}
 
 constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
 {

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__) && !defined(__clang__)
+#include <emmintrin.h>
+#endif
+
 namespace folvane {
 
 // Sixteen bytes that a loop keeps in one register where the machine has
@@ -344,14 +348,31 @@ inline constexpr std::uint64_t nine_digits_then_white_flags = 0xFFFF'FFFF'FFFF'F
 
 // Whether each byte lies in its range, from its byte of first to that plus
 // its byte of width: whether, less the range's first byte, none exceeds its
-// width.  A byte below its range wraps round above it.
-inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
+// width.  A byte below its range wraps round above it.  In any machine's
+// vector instructions, or none.
+inline bool bytes_in_ranges_portably(chunk16 bytes, chunk16 first, chunk16 width)
 {
     const chunk16 offsets = bytes - first;
     const chunk16 excess = offsets - (offsets < width ? offsets : width);
     std::uint64_t halves[2];
     std::memcpy(halves, &excess, sizeof halves);
     return (halves[0] | halves[1]) == 0;
+}
+
+// The same, where x86's SSE2 has a subtraction that stops at zero and a mask
+// of all sixteen bytes' top bits, for g++: three instructions fewer than it
+// makes of the portable form, which the shape test of every word pays.
+// clang finds those instructions in the portable form, and lays its loops
+// out worse around them when given them.
+inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
+{
+#if defined(__SSE2__) && !defined(__clang__)
+    const __m128i excess =
+        _mm_subs_epu8(std::bit_cast<__m128i>(bytes - first), std::bit_cast<__m128i>(width));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(excess, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return bytes_in_ranges_portably(bytes, first, width);
+#endif
 }
 
 // Whether the sixteen bytes are nine digits, then white space: a nine-digit

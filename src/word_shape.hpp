@@ -18,12 +18,12 @@ namespace folvane {
 // A range for each of the sixteen bytes from a word's start, given by its
 // first byte and its width less one: digits, the white bytes from tab to
 // carriage return (so that tab-separated lines and LF lines share a shape),
-// a space, or any byte.
+// a space, any byte but those from tab to space, or any byte.
 class word_shape {
   public:
-    // The shape of a word of digits followed by white_space, then a digit,
-    // which shows that the white space ends there: fifteen bytes at most
-    // before that digit.
+    // The shape of a word of digits followed by white_space, then the next
+    // word's first byte, which shows that the white space ends there:
+    // fifteen bytes at most before that byte.
     word_shape(std::size_t digits, std::string_view white_space);
     word_shape() : word_shape(isbn10_body_size, "\n") {}
 
@@ -44,7 +44,7 @@ class word_shape {
 
   private:
     // The shape of the sixteen bytes given, whose first digits bytes are
-    // digits, then white space up to length, then a digit.
+    // digits, then white space up to length, then the next word.
     word_shape(chunk16 bytes, std::size_t digits, std::size_t length);
 
     chunk16 first_{};
@@ -60,13 +60,19 @@ inline word_shape::word_shape(chunk16 bytes, std::size_t digits, std::size_t len
     constexpr chunk16 at = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const auto digits_end = static_cast<unsigned char>(digits);
     const auto next = static_cast<unsigned char>(length);
-    const auto digit = at < digits_end || at == next;
+    const auto digit = at < digits_end;
     const auto beyond = at > next;
     const auto space = bytes == ' ';
     const chunk16 white_first = space ? chunk16{} + ' ' : chunk16{} + '\t';
     const chunk16 white_width = space ? chunk16{} : chunk16{} + ('\r' - '\t');
-    first_ = digit ? chunk16{} + '0' : beyond ? chunk16{} : white_first;
-    width_ = digit ? chunk16{} + ('9' - '0') : beyond ? chunk16{} + 0xFF : white_width;
+    const chunk16 fixed_first = digit ? chunk16{} + '0' : beyond ? chunk16{} : white_first;
+    const chunk16 fixed_width = digit    ? chunk16{} + ('9' - '0')
+                                : beyond ? chunk16{} + 0xFF
+                                         : white_width;
+    // The next word's first byte: any from '!' round to backspace, which
+    // leaves out the white space, so that a word of any kind may follow.
+    first_ = at == next ? chunk16{} + '!' : fixed_first;
+    width_ = at == next ? chunk16{} + ('\b' - '!' + 256) : fixed_width;
 }
 
 inline word_shape::word_shape(std::size_t digits, std::string_view white_space)

@@ -91,6 +91,28 @@ const dialogue_case dialogue_cases[] = {
                     "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152", "ISBN=0306406152",
                     "ISBN=172-48-48-48-48-48-48-4821", "ISBN=0306406152"}),
      dialogue_end::exit_word},
+    // The first byte of each word of another kind at either end of what
+    // shows that a digit word of the expected shape has ended before it.
+    {"words of other kinds straight behind digit words of one shape",
+     "030640615\n030640615\n---------\n030640615\n030640615\n\x01\n030640615\n030640615\n!\n"
+     "030640615\n030640615\n\b\n030640615\n030640615\nexit\n030640615\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=0306406152", "ISBN=-3-3-3-3-3-3-3-3-319",
+                    "ISBN=0306406152", "ISBN=0306406152", "ISBN=-47-48-48-48-48-48-48-48-4819",
+                    "ISBN=0306406152", "ISBN=0306406152", "ISBN=-15-48-48-48-48-48-48-48-4818",
+                    "ISBN=0306406152", "ISBN=0306406152", "ISBN=-40-48-48-48-48-48-48-48-4815",
+                    "ISBN=0306406152", "ISBN=0306406152"}),
+     dialogue_end::exit_word},
+    // Ten digits twice set their shape, nine digits fit the former one and
+    // twice bring it back, ten digits fit the former; then the same with
+    // CR LF lines among them.
+    {"digit words that come back to the shape before the last",
+     "0306406157\n0804429571\n030640615\n080442957\n123456789\n1234567891\n000000000\r\n"
+     "111111111\r\n0306406157\n080442957\r\n0804429577\n1234567899\n030640615\r\n123456789\n",
+     dialogue_text({"ISBN=0306406152", "ISBN=080442957X", "ISBN=0306406152", "ISBN=080442957X",
+                    "ISBN=123456789X", "ISBN=123456789X", "ISBN=0000000000", "ISBN=1111111111",
+                    "ISBN=0306406152", "ISBN=080442957X", "ISBN=080442957X", "ISBN=123456789X",
+                    "ISBN=0306406152", "ISBN=123456789X"}),
+     dialogue_end::end_of_input},
     {"bytes other than digits", "12345678a --------- ::::::::: "s + std::string(9, '\xE9'),
      dialogue_text({"ISBN=12345678497", "ISBN=-3-3-3-3-3-3-3-3-319", "ISBN=101010101010101010X",
                     "ISBN=-71-71-71-71-71-71-71-71-7117"}),
@@ -390,21 +412,26 @@ TEST(dialogue, reports_a_failed_read_after_writing_what_is_pending)
 }
 
 // Output fails at the first write, or at the first one after the prompt;
-// either way nothing is written or read after it.
+// either way nothing is written or read after it, whether the words are
+// digit words or words that the general path takes, and an exit word
+// behind them changes nothing.
 TEST(dialogue, stops_at_the_first_failed_write)
 {
-    std::string input;
-    for (int i = 0; i < 100000; ++i)
-        input += "030640615\n";
-    for (std::size_t capacity : {std::size_t{0}, title_and_prompt.size()}) {
-        memory_sink sink;
-        memory_source source(input, std::string::npos, &sink.text);
-        sink.capacity = capacity;
-        const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
-        EXPECT_EQ(outcome.end, dialogue_end::write_failed) << capacity;
-        EXPECT_EQ(outcome.error, ENOSPC) << capacity;
-        EXPECT_EQ(sink.writes, capacity == 0 ? 1u : 2u) << capacity;
-        EXPECT_EQ(source.watched_at_reads.size(), capacity == 0 ? 0u : 1u) << capacity;
+    for (const char *word : {"030640615\n", "x\n", "Exit\n"}) {
+        std::string input;
+        for (int i = 0; i < 100000; ++i)
+            input += word;
+        input += "exit\n";
+        for (std::size_t capacity : {std::size_t{0}, title_and_prompt.size()}) {
+            memory_sink sink;
+            memory_source source(input, std::string::npos, &sink.text);
+            sink.capacity = capacity;
+            const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
+            EXPECT_EQ(outcome.end, dialogue_end::write_failed) << word << capacity;
+            EXPECT_EQ(outcome.error, ENOSPC) << word << capacity;
+            EXPECT_EQ(sink.writes, capacity == 0 ? 1u : 2u) << word << capacity;
+            EXPECT_EQ(source.watched_at_reads.size(), capacity == 0 ? 0u : 1u) << word << capacity;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +106,60 @@ TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_trie
         ASSERT_EQ(folvane::isbn10_digit_check_character(isbn10_body(body.data(), 9)),
                   check_character(isbn10_check_value(isbn10_body(body.data(), 9))).front())
             << body;
+}
+
+// The weighted sum of eight bytes at once, against the rule's, with every
+// byte value at every position among bytes that pull the sum up or down as
+// far as it goes, and on bodies of one byte value throughout.
+TEST(isbn10_weighted_sum, is_the_rules_sum_for_every_byte_at_every_position)
+{
+    const auto sum_of = [](const std::array<char, 9> &body) {
+        std::uint64_t first_eight = 0;
+        for (std::size_t p = 0; p < 8; ++p)
+            first_eight |= std::uint64_t{static_cast<unsigned char>(body[p])} << (8 * p);
+        return folvane::isbn10_weighted_sum(first_eight, body[8]);
+    };
+    const auto rule_sum = [](const std::array<char, 9> &body) {
+        int sum = 0;
+        for (std::size_t p = 0; p < 9; ++p)
+            sum += digit_value(body[p]) * static_cast<int>(10 - p);
+        return sum;
+    };
+    for (const char others : {'\x80', '\x7F', '\0', '5'}) {
+        for (std::size_t position = 0; position < 9; ++position) {
+            for (int code = 0; code < 256; ++code) {
+                std::array<char, 9> body{};
+                body.fill(others);
+                body[position] = static_cast<char>(code);
+                ASSERT_EQ(sum_of(body), rule_sum(body))
+                    << "code " << code << " at " << position << " among " << int{others};
+            }
+        }
+    }
+    for (int code = 0; code < 256; ++code) {
+        std::array<char, 9> body{};
+        body.fill(static_cast<char>(code));
+        ASSERT_EQ(sum_of(body), rule_sum(body)) << "code " << code << " throughout";
+        EXPECT_EQ(folvane::isbn10_check_value_of_sum(sum_of(body)),
+                  isbn10_check_value(isbn10_body(body.data(), 9)));
+    }
+}
+
+// Every weighted sum that nine bytes can have, from all 0x80 to all 0x7F,
+// lies in a class that only sums of its check value lie in.
+TEST(isbn10_check_class, holds_only_sums_of_one_check_value)
+{
+    EXPECT_EQ(folvane::isbn10_least_sum, digit_value('\x80') * folvane::isbn10_weights_sum);
+    EXPECT_EQ(folvane::isbn10_largest_sum, digit_value('\x7F') * folvane::isbn10_weights_sum);
+    std::array<int, folvane::isbn10_check_classes> class_value{};
+    for (int sum = folvane::isbn10_least_sum; sum <= folvane::isbn10_largest_sum; ++sum) {
+        const std::size_t check_class = folvane::isbn10_check_class(sum);
+        ASSERT_LT(check_class, class_value.size()) << "sum " << sum;
+        const int value = folvane::isbn10_check_value_of_sum(sum);
+        if (class_value[check_class] == 0)
+            class_value[check_class] = value;
+        ASSERT_EQ(class_value[check_class], value) << "sum " << sum << ", class " << check_class;
+    }
 }
 
 TEST(check_character, covers_every_check_value)

@@ -160,6 +160,9 @@ TEST(bytes_in_ranges, holds_each_byte_to_its_own_range)
                 ASSERT_EQ(folvane::bytes_in_ranges(bytes, first, width), inside)
                     << "byte " << code << " at " << position << " in " << int{r.first} << "+"
                     << int{r.width};
+                ASSERT_EQ(folvane::bytes_in_ranges_portably(bytes, first, width), inside)
+                    << "byte " << code << " at " << position << " in " << int{r.first} << "+"
+                    << int{r.width} << ", portably";
             }
         }
     }
@@ -192,8 +195,12 @@ TEST(is_nine_digits_then_white_space, agrees_with_its_plain_definition_on_every_
 bool plain_fit(std::size_t digits, std::string_view white_space, std::size_t position,
                unsigned char code)
 {
-    if (position < digits || position == digits + white_space.size())
+    if (position < digits)
         return plain_digit(code);
+    // The next word's first byte: none from tab to space, which leaves out
+    // every white byte.
+    if (position == digits + white_space.size())
+        return code < '\t' || code > ' ';
     if (position > digits + white_space.size())
         return true;
     const char white = white_space[position - digits];
