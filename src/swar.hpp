@@ -4,6 +4,7 @@
 // position, and each search on every length, following byte and end.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -198,11 +199,22 @@ template <class Search>
     return sizeof(chunk16) + first_set_byte_at(Search::marks(second));
 }
 
+// The search's scores of the four chunks at p.
+using four_chunks = std::array<chunk16, 4>;
+
+template <class Search>
+[[gnu::always_inline]] inline four_chunks scores_of_four_at(const char *p)
+{
+    return {Search::scores(load_sixteen(p)), Search::scores(load_sixteen(p + sizeof(chunk16))),
+            Search::scores(load_sixteen(p + 2 * sizeof(chunk16))),
+            Search::scores(load_sixteen(p + 3 * sizeof(chunk16)))};
+}
+
 // The same among four chunks, 64 if none is: the first two's scores taken
 // together tell which pair to look in, so that one of four costs two tests
 // and a find.
 template <class Search>
-[[gnu::always_inline]] inline std::size_t first_marked_of_four(const chunk16 (&scores)[4])
+[[gnu::always_inline]] inline std::size_t first_marked_of_four(const four_chunks &scores)
 {
     if (any_byte_set(Search::marks(Search::either(scores[0], scores[1]))))
         return first_marked_of_two<Search>(scores[0], scores[1]);
@@ -214,10 +226,7 @@ template <class Search>
 template <class Search>
 [[gnu::always_inline]] inline std::size_t first_marked_of_four_at(const char *p)
 {
-    const chunk16 scores[] = {Search::scores(load_sixteen(p)),
-                              Search::scores(load_sixteen(p + sizeof(chunk16))),
-                              Search::scores(load_sixteen(p + 2 * sizeof(chunk16))),
-                              Search::scores(load_sixteen(p + 3 * sizeof(chunk16)))};
+    const four_chunks scores = scores_of_four_at<Search>(p);
     if (any_byte_set(Search::marks(Search::either(Search::either(scores[0], scores[1]),
                                                   Search::either(scores[2], scores[3])))))
         return first_marked_of_four<Search>(scores);
@@ -230,10 +239,7 @@ template <class Search>
 template <class Search>
 [[gnu::noinline]] std::size_t first_marked_of_four_holding_one(const char *p)
 {
-    const chunk16 scores[] = {Search::scores(load_sixteen(p)),
-                              Search::scores(load_sixteen(p + sizeof(chunk16))),
-                              Search::scores(load_sixteen(p + 2 * sizeof(chunk16))),
-                              Search::scores(load_sixteen(p + 3 * sizeof(chunk16)))};
+    const four_chunks scores = scores_of_four_at<Search>(p);
     return first_marked_of_four<Search>(scores);
 }
 

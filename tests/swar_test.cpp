@@ -383,9 +383,7 @@ void expect_first_marked_among_two_and_four(std::string_view sought, std::string
                 bytes[i] = is_sought ? sought[(first + i) % sought.size()]
                                      : others[(first + i) % others.size()];
             }
-            folvane::chunk16 scores[4];
-            for (std::size_t chunk = 0; chunk < 4; ++chunk)
-                scores[chunk] = Search::scores(folvane::load_sixteen(bytes.data() + 16 * chunk));
+            const folvane::four_chunks scores = folvane::scores_of_four_at<Search>(bytes.data());
             ASSERT_EQ(folvane::first_marked_of_four<Search>(scores), first)
                 << first << ", " << later;
             ASSERT_EQ(folvane::first_marked_of_two<Search>(scores[0], scores[1]),
