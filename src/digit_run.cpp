@@ -4,7 +4,6 @@
 #include "swar.hpp"
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <optional>
