@@ -50,6 +50,41 @@ def mixed_lines():
     return line
 
 
+def alternating_lines():
+    # Nine digits and ten by turns: two shapes, neither for long.
+    generator = random.Random(4)
+    return lambda i: f"{generator.randrange(10**(9 + i % 2)):0{9 + i % 2}d}\n"
+
+
+def pasted_lines():
+    # Lines as users paste them from lists and catalogues: mostly bare
+    # bodies, but also whole ISBNs, with or without hyphens, notes, words
+    # that look like exit words but are none, two numbers on a line,
+    # indentation and blank lines.  No word is longer than the baseline's
+    # 63 bytes, nor an exit word.
+    generator = random.Random(3)
+
+    def digits(count):
+        return "".join(generator.choice("0123456789") for _ in range(count))
+
+    kinds = [
+        (60, lambda: digits(9)),
+        (8, lambda: digits(10)),
+        (8, lambda: "978" + digits(10)),
+        (5, lambda: f"978-{digits(1)}-{digits(3)}-{digits(5)}-{digits(1)}"),
+        (4, lambda: f"{digits(1)}-{digits(3)}-{digits(5)}-{digits(1)}"),
+        (3, lambda: generator.choice(["ISBN:", "n/a", "see", "0-306-40615-X", "ISBN-13:"])),
+        (3, lambda: generator.choice(["1", "42", "x", "-", "12345"])),
+        (2, lambda: generator.choice(["Exit", "exit.", "QUITE", "ends", "End"])),
+        (3, lambda: digits(9) + generator.choice([" ", "\t", "  "]) + digits(9)),
+        (2, lambda: generator.choice(["  ", "\t", "    "]) + digits(9)),
+        (2, lambda: ""),
+    ]
+    weights = [weight for weight, _ in kinds]
+    makers = [make for _, make in kinds]
+    return lambda i: generator.choices(makers, weights)[0]() + "\n"
+
+
 # Each shape: how its i-th line reads, and the targets for CPU time against
 # the baseline and for pipe time against cat.
 SHAPES = {
@@ -59,6 +94,8 @@ SHAPES = {
     "ten digits, LF": (digit_lines(lambda i: "\n", digits=10), 100, 1.15),
     "thirteen digits, LF": (digit_lines(lambda i: "\n", digits=10, prefix="978"), 100, 1.15),
     "mix": (mixed_lines(), 60, 1.15),
+    "nine and ten digits by turns": (alternating_lines(), 100, 1.15),
+    "lines as users paste them": (pasted_lines(), 40, 1.15),
 }
 
 

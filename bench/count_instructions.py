@@ -14,14 +14,18 @@ below whose cost lies in long words and runs of white space, written to
 SCRATCH; those are counted a byte, on about ten bytes for each of the N
 words, or a word where they say so.
 LIMITS holds one line a shape and compiler: the shape's name, the
-compiler's NAME and the limit, separated by tabs; lines that start with #
-are comments.  Exits with status 1 when a count exceeds its limit, or when
-a shape and compiler measured has none.
+compiler's NAME, the count as built, the limit and the unit, separated by
+tabs; lines that start with # are comments.  Exits with status 1 when a
+count exceeds its limit, or when a shape and compiler measured has none.
+With --write-limits it writes LIMITS instead, from the counts just made,
+each limit the count plus MARGIN.
 """
 
 import argparse
+import math
 import re
 import subprocess
+import textwrap
 from pathlib import Path
 
 import compare
@@ -71,9 +75,56 @@ def read_limits(path):
     limits = {}
     for line in Path(path).read_text().splitlines():
         if line and not line.startswith("#"):
-            shape, compiler, limit = line.split("\t")
+            shape, compiler, _, limit, _ = line.split("\t")
             limits[shape, compiler] = float(limit)
     return limits
+
+
+# Counts are exact: the same program on the same input counts the same on
+# every run and every load.  They move only with the code, the compilers
+# and the C library, whose copy routines are picked by the processor; the
+# margin is for that last, and small enough that a slowdown of a third of
+# an instruction in a hundred shows.
+MARGIN = 0.003
+
+LIMITS_HEADER = """\
+# The instructions that folvane may spend on each shape of input: the one
+# place where the counts are kept, written by
+#
+#     scripts/count-instructions --write-limits
+#
+# and checked by scripts/count-instructions (bench/README.md says what it
+# counts), in CI too.  A count is a run on a million lines (a hundred
+# thousand for nine digits before ten blank lines) less a run on none,
+# divided by the words in them, or by their bytes for the shapes counted a
+# byte.  Each limit is the count plus {margin:.1%}, rounded up: counts are
+# exact, and move only with the code, the compilers and the C library's
+# copy routines, which another processor may pick differently.
+{tools}
+# shape\tcompiler\tcount\tlimit\tunit
+"""
+
+
+def tool_versions(programs):
+    def first_line(command):
+        try:
+            return subprocess.run(command, capture_output=True, text=True,
+                                   check=True).stdout.splitlines()[0].strip()
+        except (OSError, subprocess.CalledProcessError, IndexError):
+            return "?"
+    # Each program is named by the compiler that built it.
+    return ", ".join([first_line([name, "--version"]) for name in programs]
+                     + [first_line(["valgrind", "--version"]),
+                        "on " + first_line(["sh", "-c", "lscpu | sed -n 's/^Model name: *//p'"])])
+
+
+def write_limits(path, counted, tools):
+    rows = [f"{shape}\t{name}\t{count:.3f}\t{math.ceil(count * (1 + MARGIN) * 1000) / 1000:.3f}"
+            f"\t{unit}" for (shape, name, unit), count in counted.items()]
+    counted_with = textwrap.fill(f"Counted with {tools}.", width=76, initial_indent="# ",
+                                 subsequent_indent="# ")
+    Path(path).write_text(LIMITS_HEADER.format(margin=MARGIN, tools=counted_with) + "\n".join(rows)
+                          + "\n")
 
 
 def instructions(program, input_path):
@@ -92,11 +143,13 @@ def main():
     parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM")
     # --words is its older name, from when every shape had a word a line.
     parser.add_argument("--lines", "--words", dest="lines", type=int, default=1_000_000)
+    parser.add_argument("--write-limits", action="store_true")
     args = parser.parse_args()
     if args.lines % compare.BLOCK != 0:
         parser.error(f"--lines must be a multiple of {compare.BLOCK}")
     programs = dict(item.split("=", 1) for item in args.programs)
-    limits = read_limits(args.limits)
+    limits = {} if args.write_limits else read_limits(args.limits)
+    counted = {}
 
     args.scratch.mkdir(parents=True, exist_ok=True)
     empty = args.scratch / "no-words"
@@ -104,18 +157,19 @@ def main():
     start_up = {name: instructions(program, empty) for name, program in programs.items()}
 
     print(f"instructions a word or a byte on {args.lines:,} lines, less a run on none")
-    print(f"{'shape':34} {'compiler':8} {'count':>7} {'limit':>7}")
+    print(f"{'shape':34} {'compiler':8} {'count':>8} {'limit':>8}")
     exceeded = 0
 
     def count(shape, unit, input_path, units):
         nonlocal exceeded
         for name, program in programs.items():
-            counted = (instructions(program, input_path) - start_up[name]) / units
+            made = (instructions(program, input_path) - start_up[name]) / units
+            counted[shape, name, unit] = made
             limit = limits.get((shape, name))
-            over = limit is None or counted > limit
+            over = not args.write_limits and (limit is None or made > limit)
             exceeded += over
-            shown = "none" if limit is None else f"{limit:.2f}"
-            print(f"{shape:34} {name:8} {counted:7.2f} {shown:>7} a {unit}"
+            shown = "none" if limit is None else f"{limit:.3f}"
+            print(f"{shape:34} {name:8} {made:8.3f} {shown:>8} a {unit}"
                   f"{'  EXCEEDED' if over else ''}")
 
     # Each shape's lines come from one generator, whose state goes on from
@@ -132,6 +186,8 @@ def main():
         else:
             make_bytes(path, 10 * args.lines, line)
             count(shape, unit, path, path.stat().st_size)
+    if args.write_limits:
+        write_limits(args.limits, counted, tool_versions(programs))
     raise SystemExit(1 if exceeded else 0)
 
 
