@@ -3,7 +3,7 @@
 #include "dialogue_text.hpp"
 #include "digit_run.hpp"
 #include "isbn10.hpp"
-#include "swar.hpp"
+#include "white_space_search.hpp"
 
 #include <algorithm>
 #include <array>
@@ -79,7 +79,6 @@ struct entry_word {
     // zeroed, since a copy of the word's own length takes a call.
     void start_with(const char *first, const char *last)
     {
-        static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
         const auto count = static_cast<std::size_t>(last - first);
         length = count;
         store_sixteen(start.data(), start_of_word(first, count));
@@ -189,7 +188,7 @@ class dialogue final : private other_words {
   private:
     // Each step says whether the dialogue goes on; one that ends it sets
     // end_ to how it ended.
-    [[nodiscard]] bool take(const char *p, const char *end);
+    [[nodiscard]] bool take(const char *p, marked_end input);
     void end_of_input();
     [[nodiscard]] bool end_word(bool may_be_digit_word = true);
     [[nodiscard]] bool take_other(const char *word, const char *word_end) override;
@@ -228,37 +227,33 @@ dialogue_outcome dialogue::run()
             end_of_input();
             return finish();
         }
-        if (!take(input_.begin(), input_.end()))
+        if (!take(input_.begin(), input_.marked()))
             return finish();
     }
 }
 
-// The searches of white space load sixteen bytes at a time from anywhere
-// before the input's end, and rely on the mark to end a run of white space.
-static_assert(marked_input::mark_size >= sizeof(chunk16));
-
 // The end of a word longer than sixteen bytes, from its seventeenth on: out
 // of line, since few words are that long, so that the loop of words keeps
 // its registers.
-[[gnu::noinline]] const char *find_end_of_long_word(const char *p, const char *end)
+[[gnu::noinline]] const char *find_end_of_long_word(const char *p, marked_end input)
 {
-    return find_white_space(p, end);
+    return find_white_space(p, input);
 }
 
 // A run of white space, out of line for the same reason.
-[[gnu::noinline]] const char *skip_run_of_white_space(const char *p, const char *end)
+[[gnu::noinline]] const char *skip_run_of_white_space(const char *p, marked_end input)
 {
-    return skip_white_space(p, end);
+    return skip_white_space(p, input);
 }
 
 // The first white space from p on, or end if none comes before it: most
 // often among the sixteen bytes at p, which the mark behind the input makes
 // readable and holds no white space.
-const char *find_word_end(const char *p, const char *end)
+const char *find_word_end(const char *p, marked_end input)
 {
     if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
         return p + at;
-    return find_end_of_long_word(std::min(p + sizeof(chunk16), end), end);
+    return find_end_of_long_word(std::min(p + sizeof(chunk16), input.get()), input);
 }
 
 // In line where the words end: a call of its own would save and restore
@@ -280,10 +275,11 @@ const char *find_word_end(const char *p, const char *end)
 // Words run on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
-bool dialogue::take(const char *p, const char *const end)
+bool dialogue::take(const char *p, marked_end input)
 {
+    const char *const end = input.get();
     if (in_word_) {
-        const char *const word_end = find_word_end(p, end);
+        const char *const word_end = find_word_end(p, input);
         word_.add(p, word_end);
         if (word_end == end)
             return true;
@@ -296,7 +292,7 @@ bool dialogue::take(const char *p, const char *const end)
         // Most often what ended the last word was all the white space there
         // is; the mark ends any run at the latest.
         if (is_white_space(*p))
-            p = skip_run_of_white_space(p, end);
+            p = skip_run_of_white_space(p, input);
         if (p == end)
             break;
         // Only a digit starts a digit word: one byte's test spares the
@@ -305,12 +301,12 @@ bool dialogue::take(const char *p, const char *const end)
         if (may_be_digit_word) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
-            if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
+            if (const char *rest = digit_words_.take(p, input, output_, *this); rest != p) {
                 p = rest;
                 continue;
             }
         }
-        const char *const word_end = find_word_end(p, end);
+        const char *const word_end = find_word_end(p, input);
         word_.start_with(p, word_end);
         if (word_end == end) {
             in_word_ = true;

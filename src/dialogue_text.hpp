@@ -2,8 +2,8 @@
 // output's line ends.
 #pragma once
 
+#include "chunk.hpp"
 #include "isbn10.hpp"
-#include "swar.hpp"
 
 #include <array>
 #include <cassert>

@@ -6,7 +6,6 @@
 #include "isbn10.hpp"
 #include "marked_input.hpp"
 #include "output_block.hpp"
-#include "swar.hpp"
 #include "word_shape.hpp"
 
 namespace folvane {
@@ -29,10 +28,8 @@ class other_words {
 };
 
 // Expected of the next word: the shape of the words before it, and the one
-// that they had before that, which mixed files come back to.  A word of
-// neither shape costs a search; the second such word in a row sets the
-// shape to expect, and the second word in a row of the former brings it
-// back.
+// that they had before that, which mixed files come back to.  How a word
+// changes them is the rule in digit_run.cpp (learn_shape, took_former).
 struct expected_shapes {
     word_shape shape;
     word_shape former;
@@ -48,13 +45,12 @@ class digit_run {
     // where it stopped; behind other text it hands the short words of other
     // kinds that it meets to others, and goes on.  p is no white space and
     // lies in the input's bytes.
-    [[nodiscard]] const char *take(const char *p, const marked_input &input, output_block &output,
+    [[nodiscard]] const char *take(const char *p, marked_end input, output_block &output,
                                    other_words &others)
     {
-        static_assert(marked_input::mark_size >= sizeof(chunk16), "a word's chunk is loaded");
-        if (!shapes_.shape.fits(p) && !begins_with_nine_digits(p))
+        if (!shapes_.shape.fits(load_sixteen(p)) && !begins_with_nine_digits(p))
             return p; // before setting up the loop for nothing
-        return take_run(p, input, output, others);
+        return take_words_from(p, input, output, others);
     }
 
     // Writes the result of a word that begins with nine digits but could
@@ -71,8 +67,8 @@ class digit_run {
     }
 
   private:
-    const char *take_run(const char *p, const marked_input &input, output_block &output,
-                         other_words &others);
+    const char *take_words_from(const char *p, marked_end input, output_block &output,
+                                other_words &others);
     static void put_digit_result(isbn10_body body, output_block &output);
 
     expected_shapes shapes_;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "byte_stream.hpp"
+#include "chunk.hpp"
 #include "dialogue_text.hpp"
 #include "isbn10.hpp"
-#include "swar.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,19 +1,74 @@
-// How a digit word looks, with the white space behind it and the next
-// word's first byte.  Files are mostly made of words of one shape, and a word
-// of the last one's shape needs no other test: its end and the next word's
-// start are known without a search.
+// What a digit word looks like: the tests of nine digits, alone and with
+// white space behind them, and a word's shape, with the white space behind
+// it and the next word's first byte.  Files are mostly made of words of one
+// shape, and a word of the last one's shape needs no other test: its end and
+// the next word's start are known without a search.
 #pragma once
 
+#include "byte_classes.hpp"
+#include "chunk.hpp"
 #include "isbn10.hpp"
-#include "swar.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace folvane {
+
+// A range for each of sixteen bytes, from its byte of first to that plus its
+// byte of width (bytes_in_ranges).
+struct byte_ranges {
+    chunk16 first;
+    chunk16 width;
+};
+
+// Nine digits, then any bytes: the ranges of a digit word's first sixteen.
+inline constexpr byte_ranges nine_digits_then_any = {
+    {'0', '0', '0', '0', '0', '0', '0', '0', '0'},
+    {9, 9, 9, 9, 9, 9, 9, 9, 9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
+inline bool begins_with_nine_digits(chunk16 bytes)
+{
+    return bytes_in_ranges(bytes, nine_digits_then_any.first, nine_digits_then_any.width);
+}
+
+// A byte is a digit when, with the bits of '0' flipped, it is below 10:
+// adding 0x76 then leaves its top bit clear.  A byte at 0x80 or above, whose
+// sum could carry into the next, is caught by its own top bit.  The test is
+// the same in either byte order.
+constexpr bool is_made_of_eight_digits(std::uint64_t bytes)
+{
+    const std::uint64_t values = bytes ^ 0x3030303030303030;
+    return (((values + 0x7676767676767676) | values) & 0x8080808080808080) == 0;
+}
+
+// Whether the nine bytes at p, of which no more need be readable, are
+// digits.
+inline bool begins_with_nine_digits(const char *p)
+{
+    return is_made_of_eight_digits(load_eight_in_machine_order(p)) && is_digit(p[8]);
+}
+
+// The white space flags of the last eight of sixteen bytes that are nine
+// digits, then white space.
+inline constexpr std::uint64_t nine_digits_then_white_flags = 0xFFFF'FFFF'FFFF'FF00;
+
+// Whether the sixteen bytes are nine digits, then white space: a nine-digit
+// word whose white space runs on past them, as in front of blank lines.
+// Line ends are told by one range for each byte, as the shapes tell them;
+// other white space by the white space flags.
+inline bool is_nine_digits_then_white_space(chunk16 bytes)
+{
+    constexpr chunk16 lines_first = {'0', '0',  '0',  '0',  '0',  '0',  '0',  '0',
+                                     '0', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+    constexpr chunk16 lines_width = {9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4, 4, 4, 4, 4};
+    return bytes_in_ranges(bytes, lines_first, lines_width) ||
+           (begins_with_nine_digits(bytes) &&
+            last_eight_in_text_order(white_space_flags(bytes)) == nine_digits_then_white_flags);
+}
 
 // A range for each of the sixteen bytes from a word's start, given by its
 // first byte and its width less one: digits, the white bytes from tab to
@@ -30,8 +85,7 @@ class word_shape {
     // From a word's start to the next word's.
     [[nodiscard]] std::size_t length() const { return length_; }
 
-    // Whether the sixteen bytes at p, which must be readable, fit.
-    [[nodiscard]] bool fits(const char *p) const { return fits(load_sixteen(p)); }
+    // Whether a word's first sixteen bytes fit.
     [[nodiscard]] bool fits(chunk16 bytes) const { return bytes_in_ranges(bytes, first_, width_); }
 
     // The shape of the word from word to word_end, whose first nine bytes

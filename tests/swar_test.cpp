@@ -1,7 +1,11 @@
 // The fast path's byte tricks against their plain per-byte definitions, on
-// every byte value at every position.
+// every byte value at every position, and its searches against byte loops.
+#include "byte_classes.hpp"
+#include "chunk.hpp"
 #include "isbn10.hpp"
-#include "swar.hpp"
+#include "marked_input.hpp"
+#include "support/memory_streams.hpp"
+#include "white_space_search.hpp"
 #include "word_shape.hpp"
 
 #include <gtest/gtest.h>
@@ -10,9 +14,22 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOLVANE_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FOLVANE_TEST_ADDRESS_SANITIZER 1
+#endif
+#ifdef FOLVANE_TEST_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -58,6 +75,8 @@ TEST(digit_words, are_told_by_every_byte_at_every_position)
             const bool digits = plain_digit(static_cast<unsigned char>(code));
             SCOPED_TRACE("byte " + std::to_string(code) + " at " + std::to_string(position));
             EXPECT_EQ(folvane::begins_with_nine_digits(bytes.data()), digits);
+            EXPECT_EQ(folvane::begins_with_nine_digits(folvane::load_sixteen(bytes.data())),
+                      digits);
             if (position < 8) {
                 EXPECT_EQ(folvane::is_made_of_eight_digits(
                               folvane::load_eight_in_machine_order(bytes.data())),
@@ -102,7 +121,7 @@ TEST(white_space_flags, mark_every_white_byte_and_only_those)
 }
 
 // The same for the scores, which are 251 or more just where the byte is
-// white space, and for the skip's marks of them, set just where it is not.
+// white space, and for the skip's hits among them, set just where it is not.
 TEST(white_space_scores, reach_251_on_every_white_byte_and_only_those)
 {
     for (std::size_t position = 0; position < 16; ++position) {
@@ -113,29 +132,42 @@ TEST(white_space_scores, reach_251_on_every_white_byte_and_only_those)
                 bytes[position] = static_cast<char>(code);
                 const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
                 const folvane::chunk16 scores = folvane::white_space_scores(chunk);
-                const folvane::chunk16 marks =
-                    folvane::other_than_white_space_search::marks(scores);
+                const folvane::chunk16 hits = folvane::other_than_white_space_search::hits(scores);
                 for (std::size_t i = 0; i < 16; ++i) {
                     const bool white = plain_white_space(static_cast<unsigned char>(bytes[i]));
                     ASSERT_EQ(scores[i] >= 251, white)
                         << "byte " << code << " at " << position << ", score " << i;
-                    ASSERT_EQ(marks[i] != 0, !white)
-                        << "byte " << code << " at " << position << ", mark " << i;
+                    ASSERT_EQ(hits[i] != 0, !white)
+                        << "byte " << code << " at " << position << ", hit " << i;
                 }
             }
         }
     }
 }
 
-TEST(first_bytes_of, keeps_that_many_bytes_and_zeros_the_rest)
+// Every pattern of eight byte flags: the first set, and the first clear
+// behind it, where a byte loop finds them.
+TEST(byte_flags, first_set_and_first_clear_behind_it_agree_with_a_byte_loop)
 {
-    std::array<char, 16> bytes{};
-    bytes.fill('\xE9');
-    const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
-    for (std::size_t count = 0; count <= 20; ++count) {
-        const folvane::chunk16 kept = folvane::first_bytes_of(chunk, count);
-        for (std::size_t i = 0; i < 16; ++i)
-            ASSERT_EQ(kept[i], i < count ? 0xE9 : 0) << count << " bytes, byte " << i;
+    for (unsigned pattern = 0; pattern < 256; ++pattern) {
+        std::uint64_t flags = 0;
+        for (unsigned i = 0; i < 8; ++i)
+            if ((pattern >> i & 1) != 0)
+                flags |= std::uint64_t{0xFF} << (8 * i);
+        std::size_t first_set = 0;
+        while (first_set < 8 && (pattern >> first_set & 1) == 0)
+            ++first_set;
+        std::size_t clear_behind = first_set;
+        while (clear_behind < 8 && (pattern >> clear_behind & 1) != 0)
+            ++clear_behind;
+        if (pattern != 0) {
+            ASSERT_EQ(folvane::first_set_byte_at(flags), first_set) << pattern;
+        }
+        const std::uint64_t behind = folvane::first_clear_behind_first_set(flags);
+        ASSERT_EQ(behind == 0, first_set == 8 || clear_behind == 8) << pattern;
+        if (behind != 0) {
+            ASSERT_EQ(folvane::first_set_byte_at(behind), clear_behind) << pattern;
+        }
     }
 }
 
@@ -232,12 +264,12 @@ TEST(word_shape, fits_a_byte_where_its_plain_definition_does)
         const folvane::word_shape shape(digits, white);
         EXPECT_EQ(shape.length(), digits + white.size());
         const std::string text = shape_text(digits, white);
-        EXPECT_TRUE(shape.fits(sixteen(text).data())) << text;
+        EXPECT_TRUE(shape.fits(folvane::load_sixteen(sixteen(text).data()))) << text;
         for (std::size_t position = 0; position < 16; ++position) {
             for (int code = 0; code < 256; ++code) {
                 std::array<char, 16> bytes = sixteen(text);
                 bytes[position] = static_cast<char>(code);
-                ASSERT_EQ(shape.fits(bytes.data()),
+                ASSERT_EQ(shape.fits(folvane::load_sixteen(bytes.data())),
                           plain_fit(digits, white, position, static_cast<unsigned char>(code)))
                     << digits << " digits, white space of " << white.size() << ", byte " << code
                     << " at " << position;
@@ -260,8 +292,8 @@ TEST(word_shape, of_a_word_is_the_one_it_has_or_none)
         for (std::size_t position = 0; position < 16; ++position) {
             std::array<char, 16> other = bytes;
             other[position] = other[position] == '7' ? 'x' : '7';
-            EXPECT_EQ(shape->fits(other.data()),
-                      folvane::word_shape(digits, white).fits(other.data()));
+            const folvane::chunk16 chunk = folvane::load_sixteen(other.data());
+            EXPECT_EQ(shape->fits(chunk), folvane::word_shape(digits, white).fits(chunk));
         }
     }
     constexpr std::string_view long_word = "777777777777777\n7";
@@ -297,25 +329,54 @@ TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_posi
 
 namespace swar_search {
 
-// The input as the searches see it: the text's first size bytes, then
-// sixteen zero bytes, as the mark behind the input, at the end of a buffer
-// that holds nothing more, so that the sanitizer build sees a load past
-// them.  One buffer for every size, which puts the text's start at every
-// offset of a chunk too.
+// The input as the searches see it: the text's first size bytes, read into
+// an input buffer, and the mark behind them.  The bytes behind the mark hold
+// what earlier texts left there, and in the sanitizer build they are
+// poisoned, so that a load that reaches into them fails.
 class marked_texts {
   public:
-    explicit marked_texts(std::size_t longest) : bytes_(longest + 16) {}
+    // Where the text read starts, and its marked end.
+    struct placed {
+        const char *start;
+        folvane::marked_end end;
+    };
 
-    const char *place(std::string_view text, std::size_t size)
+    placed place(std::string_view text, std::size_t size)
     {
-        char *const start = bytes_.data() + bytes_.size() - 16 - size;
-        std::memcpy(start, text.data(), size);
-        std::memset(start + size, 0, 16);
-        return start;
+        unpoison();
+        folvane::testing::memory_source source(text.substr(0, size));
+        EXPECT_EQ(input_->fill(source).bytes, size);
+        poison(input_->end() + folvane::marked_input::mark_size);
+        return {input_->begin(), input_->marked()};
     }
 
+    marked_texts() = default;
+    marked_texts(const marked_texts &) = delete;
+    marked_texts &operator=(const marked_texts &) = delete;
+    ~marked_texts() { unpoison(); }
+
   private:
-    std::vector<char> bytes_;
+    [[nodiscard]] const char *room_end() const
+    {
+        return input_->begin() + folvane::input_buffer_size + folvane::marked_input::mark_size;
+    }
+
+    void poison([[maybe_unused]] const char *from)
+    {
+#ifdef FOLVANE_TEST_ADDRESS_SANITIZER
+        ASAN_POISON_MEMORY_REGION(from, static_cast<std::size_t>(room_end() - from));
+#endif
+    }
+
+    void unpoison()
+    {
+#ifdef FOLVANE_TEST_ADDRESS_SANITIZER
+        ASAN_UNPOISON_MEMORY_REGION(input_->begin(),
+                                    static_cast<std::size_t>(room_end() - input_->begin()));
+#endif
+    }
+
+    std::unique_ptr<folvane::marked_input> input_ = std::make_unique<folvane::marked_input>();
 };
 
 // Every white byte, in an order that puts each at every offset of a chunk.
@@ -373,7 +434,7 @@ TEST(any_byte_set, and_first_set_byte_at_agree_with_every_byte_at_every_position
 // byte from later on too, of the other kind: each of the sought at each
 // position, in turn, and each of the others behind it.
 template <class Search>
-void expect_first_marked_among_two_and_four(std::string_view sought, std::string_view others)
+void expect_first_hit_among_two_and_four(std::string_view sought, std::string_view others)
 {
     for (std::size_t first = 0; first <= 64; ++first) {
         for (std::size_t later = first + 1; later <= 65; ++later) {
@@ -384,24 +445,23 @@ void expect_first_marked_among_two_and_four(std::string_view sought, std::string
                                      : others[(first + i) % others.size()];
             }
             const folvane::four_chunks scores = folvane::scores_of_four_at<Search>(bytes.data());
-            ASSERT_EQ(folvane::first_marked_of_four<Search>(scores), first)
-                << first << ", " << later;
-            ASSERT_EQ(folvane::first_marked_of_two<Search>(scores[0], scores[1]),
+            ASSERT_EQ(folvane::first_hit_of_four<Search>(scores), first) << first << ", " << later;
+            ASSERT_EQ(folvane::first_hit_of_two<Search>(scores[0], scores[1]),
                       std::min(first, std::size_t{32}))
                 << first << ", " << later;
         }
     }
 }
 
-TEST(first_marked_of_two_and_four, find_the_first_white_space)
+TEST(first_hit_of_two_and_four, find_the_first_white_space)
 {
-    expect_first_marked_among_two_and_four<folvane::white_space_search>(" \t\n\v\f\r",
-                                                                        "7x\x80\0\x1f!\x08\x0e"sv);
+    expect_first_hit_among_two_and_four<folvane::white_space_search>(" \t\n\v\f\r",
+                                                                     "7x\x80\0\x1f!\x08\x0e"sv);
 }
 
-TEST(first_marked_of_two_and_four, find_the_first_byte_that_is_no_white_space)
+TEST(first_hit_of_two_and_four, find_the_first_byte_that_is_no_white_space)
 {
-    expect_first_marked_among_two_and_four<folvane::other_than_white_space_search>(
+    expect_first_hit_among_two_and_four<folvane::other_than_white_space_search>(
         "7x\x80\0\x1f!\x08\x0e\xff"sv, " \t\n\v\f\r");
 }
 
@@ -410,7 +470,7 @@ TEST(first_marked_of_two_and_four, find_the_first_byte_that_is_no_white_space)
 // loop over the same input, whose mark is no white space, stops.
 TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_end)
 {
-    marked_texts texts(longest_run + run_on + 2);
+    marked_texts texts;
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
             const std::string text =
@@ -419,10 +479,10 @@ TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_e
             while (plain_white_space(static_cast<unsigned char>(text[run])))
                 ++run;
             for (std::size_t size = 0; size <= text.size(); ++size) {
-                const char *const start = texts.place(text, size);
+                const auto [start, end] = texts.place(text, size);
                 // The byte loop stops at the mark at the latest.
                 const std::size_t plain = std::min(run, size);
-                ASSERT_EQ(folvane::skip_white_space(start, start + size) - start,
+                ASSERT_EQ(folvane::skip_white_space(start, end) - start,
                           static_cast<std::ptrdiff_t>(plain))
                     << "run of " << length << ", then byte " << code << ", end at " << size;
             }
@@ -435,7 +495,7 @@ TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_e
 // the end, or the end.
 TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_end)
 {
-    marked_texts texts(longest_run + run_on + 2);
+    marked_texts texts;
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (int code = 0; code < 256; ++code) {
             const std::string text = word(length) + static_cast<char>(code) + word(run_on) + " ";
@@ -443,9 +503,9 @@ TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_en
             while (!plain_white_space(static_cast<unsigned char>(text[word_end])))
                 ++word_end;
             for (std::size_t size = 0; size <= text.size(); ++size) {
-                const char *const start = texts.place(text, size);
+                const auto [start, end] = texts.place(text, size);
                 const std::size_t plain = std::min(word_end, size);
-                ASSERT_EQ(folvane::find_white_space(start, start + size) - start,
+                ASSERT_EQ(folvane::find_white_space(start, end) - start,
                           static_cast<std::ptrdiff_t>(plain))
                     << "word of " << length << ", then byte " << code << ", end at " << size;
             }

@@ -1,0 +1,116 @@
+// The two classes of byte that the dialogue tells apart, white space and
+// digits, one byte at a time and sixteen at once, and the test of sixteen
+// bytes each against a range of its own that the shapes are made of.  Each
+// trick has a plain twin that swar_test.cpp holds it against on every byte
+// at every position.
+#pragma once
+
+#include "chunk.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(__clang__)
+#include <emmintrin.h>
+#endif
+
+namespace folvane {
+
+// Tab, line feed, vertical tab, form feed, carriage return and space, tested
+// as one bit of a mask rather than by comparisons.
+constexpr bool is_white_space(char c)
+{
+    constexpr std::uint64_t white =
+        1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
+    const auto code = static_cast<unsigned char>(c);
+    return code <= ' ' && (white >> code & 1) != 0;
+}
+
+constexpr bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// 0xFF for each byte of the chunk that is white space, 0 for the others.
+// Adding 114 takes tab to carriage return, 9 to 13, to the top of the signed
+// bytes, 123 to 127, and every other byte below them: those from 0 to 8 to
+// 114 to 122, those above 13 round past 127 to the negative bytes and on to
+// 0 to 113.  One signed comparison then tells the range, where an unsigned
+// one takes SSE2 a minimum and an equality.
+inline chunk16 white_space_flags(chunk16 bytes)
+{
+    using signed_chunk16 [[gnu::vector_size(16)]] = signed char;
+    constexpr unsigned char to_top = 127 - '\r';
+    const auto moved = std::bit_cast<signed_chunk16>(bytes + to_top);
+    return std::bit_cast<chunk16>((bytes == ' ') | (moved > '\t' + to_top - 1));
+}
+
+// 0xFF for each byte of the chunk that is no white space, 0 for the others.
+inline chunk16 other_than_white_space_flags(chunk16 bytes)
+{
+    return ~white_space_flags(bytes);
+}
+
+// Where the first white space among the sixteen bytes lies, 16 if none does.
+inline std::size_t first_white_space_at(chunk16 bytes)
+{
+    return first_set_byte_at(white_space_flags(bytes));
+}
+
+// The greater of each pair of bytes, and the lesser.
+inline chunk16 greater_bytes(chunk16 a, chunk16 b)
+{
+    return a > b ? a : b;
+}
+
+inline chunk16 lesser_bytes(chunk16 a, chunk16 b)
+{
+    return a < b ? a : b;
+}
+
+// A byte for each byte of the chunk that is 251 or more when it is white
+// space and 250 or less when not: adding 242 takes tab to carriage return,
+// 9 to 13, to 251 to 255, the bytes from 0 to 8 to 242 to 250 and those
+// above 13 round to 0 to 241; a space's equality flag, 0xFF, is the greater
+// of the two.  The least of several chunks' scores then tells whether all
+// their bytes are white space by one test, where their flags would take an
+// or and an and for each chunk.
+inline constexpr unsigned char lowest_white_space_score = 251;
+
+inline chunk16 white_space_scores(chunk16 bytes)
+{
+    constexpr unsigned char to_lowest = lowest_white_space_score - '\t';
+    return greater_bytes(bytes + to_lowest, std::bit_cast<chunk16>(bytes == ' '));
+}
+
+// Whether each byte lies in its range, from its byte of first to that plus
+// its byte of width: whether, less the range's first byte, none exceeds its
+// width.  A byte below its range wraps round above it.  In any machine's
+// vector instructions, or none.
+inline bool bytes_in_ranges_portably(chunk16 bytes, chunk16 first, chunk16 width)
+{
+    const chunk16 offsets = bytes - first;
+    const chunk16 excess = offsets - (offsets < width ? offsets : width);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &excess, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// The same, where x86's SSE2 has a subtraction that stops at zero and a mask
+// of all sixteen bytes' top bits, for g++: three instructions fewer than it
+// makes of the portable form, which the shape test of every word pays.
+// clang finds those instructions in the portable form, and lays its loops
+// out worse around them when given them.
+inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
+{
+#if defined(__SSE2__) && !defined(__clang__)
+    const __m128i excess =
+        _mm_subs_epu8(std::bit_cast<__m128i>(bytes - first), std::bit_cast<__m128i>(width));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(excess, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return bytes_in_ranges_portably(bytes, first, width);
+#endif
+}
+
+} // namespace folvane

@@ -1,0 +1,188 @@
+// The searches of the input sixteen bytes at a time: the end of a word (the
+// first white space) and the end of a run of white space (the first byte
+// that is none), in the first chunk in line, beyond it out of line, two
+// chunks to a test, then four, then eight.  swar_test.cpp holds each against
+// a byte loop on every length, following byte and end of input.
+#pragma once
+
+#include "byte_classes.hpp"
+#include "chunk.hpp"
+#include "marked_input.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace folvane {
+
+// What a search beyond the first chunk looks for: its scores of a chunk,
+// the scores of two chunks taken together, and its hits among scores, a
+// byte that is not zero for each byte sought and zero for the others.
+
+// White space, by its flags, their own hits: the end of a word that runs
+// past its first sixteen bytes most often lies in the next few chunks, where
+// the flags in hand are cheapest to search.
+struct white_space_search {
+    static chunk16 scores(chunk16 bytes) { return white_space_flags(bytes); }
+    static chunk16 either(chunk16 a, chunk16 b) { return a | b; }
+    static chunk16 hits(chunk16 flags) { return flags; }
+};
+
+// A byte that is no white space, by scores: a run that gets past its first
+// sixteen bytes, as a few blank lines or lines of indentation do, is most
+// often long, where the tests of several chunks, cheaper by scores, weigh
+// most.  A byte below white space's scores is hit by 251 less its score.
+struct other_than_white_space_search {
+    static chunk16 scores(chunk16 bytes) { return white_space_scores(bytes); }
+    static chunk16 either(chunk16 a, chunk16 b) { return lesser_bytes(a, b); }
+    static chunk16 hits(chunk16 scores)
+    {
+        const chunk16 lowest_white = chunk16{} + lowest_white_space_score;
+        return lowest_white - lesser_bytes(scores, lowest_white);
+    }
+};
+
+// Where the first byte that the search hits among two chunks' scores lies,
+// 32 if none does: the first chunk's if it has one, else the second's.
+template <class Search>
+[[gnu::always_inline]] inline std::size_t first_hit_of_two(chunk16 first, chunk16 second)
+{
+    if (const chunk16 hits = Search::hits(first); any_byte_set(hits))
+        return first_set_byte_at(hits);
+    return sizeof(chunk16) + first_set_byte_at(Search::hits(second));
+}
+
+// The search's scores of the four chunks at p.
+using four_chunks = std::array<chunk16, 4>;
+
+template <class Search>
+[[gnu::always_inline]] inline four_chunks scores_of_four_at(const char *p)
+{
+    return {Search::scores(load_sixteen(p)), Search::scores(load_sixteen(p + sizeof(chunk16))),
+            Search::scores(load_sixteen(p + 2 * sizeof(chunk16))),
+            Search::scores(load_sixteen(p + 3 * sizeof(chunk16)))};
+}
+
+// The same among four chunks, 64 if none is: the first two's scores taken
+// together tell which pair to look in, so that one of four costs two tests
+// and a find.
+template <class Search>
+[[gnu::always_inline]] inline std::size_t first_hit_of_four(const four_chunks &scores)
+{
+    if (any_byte_set(Search::hits(Search::either(scores[0], scores[1]))))
+        return first_hit_of_two<Search>(scores[0], scores[1]);
+    return 2 * sizeof(chunk16) + first_hit_of_two<Search>(scores[2], scores[3]);
+}
+
+// Where the first byte that the search hits among the four chunks at p
+// lies, where one of them holds one: loaded again, out of line, so that the
+// loop that tests them keeps no more than their scores taken together.
+template <class Search>
+[[gnu::noinline]] std::size_t first_hit_of_four_holding_one(const char *p)
+{
+    const four_chunks scores = scores_of_four_at<Search>(p);
+    return first_hit_of_four<Search>(scores);
+}
+
+// The step of four chunks: where the four at p all start before end, the
+// first byte among them that the search hits, or null with p moved past
+// them when none is; null with p where it was otherwise.
+template <class Search>
+[[gnu::always_inline]] inline const char *first_hit_in_next_four(const char *&p, const char *end)
+{
+    if (end - p <= static_cast<std::ptrdiff_t>(3 * sizeof(chunk16)))
+        return nullptr;
+    const four_chunks scores = scores_of_four_at<Search>(p);
+    if (any_byte_set(Search::hits(Search::either(Search::either(scores[0], scores[1]),
+                                                 Search::either(scores[2], scores[3])))))
+        return p + first_hit_of_four<Search>(scores);
+    p += 4 * sizeof(chunk16);
+    return nullptr;
+}
+
+// The first byte from p on, before the input's end, that the search hits,
+// or the end if none does, where the chunks before p hold none (and p may
+// lie past the end, where nothing is left to search): eight chunks at a
+// time, then four, then one at a time near the end, each started before
+// it.  Out of line, apart from the searches that end in the few chunks
+// after the first, which need not then keep the registers and constants
+// that this loop does.
+template <class Search>
+[[gnu::noinline]] const char *first_hit_of_long_search(const char *p, marked_end input)
+{
+    const char *const end = input.get();
+    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    const auto scores_at = [](const char *q) { return Search::scores(load_sixteen(q)); };
+    const auto scores_of_two_at = [&](const char *q) {
+        return Search::either(scores_at(q), scores_at(q + size));
+    };
+    for (const char *const last = end - p > 7 * size ? end - 7 * size : p; p < last;
+         p += 8 * size) {
+        const chunk16 front = Search::either(scores_of_two_at(p), scores_of_two_at(p + 2 * size));
+        const chunk16 back =
+            Search::either(scores_of_two_at(p + 4 * size), scores_of_two_at(p + 6 * size));
+        if (any_byte_set(Search::hits(Search::either(front, back)))) {
+            const char *const four = any_byte_set(Search::hits(front)) ? p : p + 4 * size;
+            return four + first_hit_of_four_holding_one<Search>(four);
+        }
+    }
+    if (const char *const hit = first_hit_in_next_four<Search>(p, end); hit != nullptr)
+        return hit;
+    for (; p < end; p += size)
+        if (const std::size_t at = first_set_byte_at(Search::hits(scores_at(p)));
+            at < sizeof(chunk16))
+            return p + at;
+    return end;
+}
+
+// The first byte from p on, before the input's end, that the search hits,
+// or the end if none does, where p is before the end and the chunk before
+// p holds none: two chunks at once, then four, each group tested as one and
+// searched only when it holds the byte, then the long search.  No load
+// starts at or beyond the end.  Out of line, so that the loops that call
+// the search for its first chunk need not keep the registers that this
+// takes.
+template <class Search>
+[[gnu::noinline]] const char *first_hit_beyond_chunk(const char *p, marked_end input)
+{
+    const char *const end = input.get();
+    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    if (end - p > size) {
+        const chunk16 first = Search::scores(load_sixteen(p));
+        const chunk16 second = Search::scores(load_sixteen(p + size));
+        if (any_byte_set(Search::hits(Search::either(first, second))))
+            return p + first_hit_of_two<Search>(first, second);
+        p += 2 * size;
+        if (const char *const hit = first_hit_in_next_four<Search>(p, end); hit != nullptr)
+            return hit;
+    }
+    return first_hit_of_long_search<Search>(p, input);
+}
+
+// The first byte from p on that is no white space, p no further than the
+// input's end, where the search stops at the latest, since the mark is no
+// white space.  Most runs end in their first sixteen bytes, which are told
+// apart here, by the flags that a single chunk takes fewest instructions to
+// test; the load of them may start at the end.
+inline const char *skip_white_space(const char *p, marked_end input)
+{
+    if (const std::size_t at = first_set_byte_at(other_than_white_space_flags(load_sixteen(p)));
+        at < sizeof(chunk16))
+        return p + at;
+    p += sizeof(chunk16);
+    return p < input.get() ? first_hit_beyond_chunk<other_than_white_space_search>(p, input)
+                           : input.get();
+}
+
+// The first white space from p on, or the input's end if none comes before
+// it, p no further than the end, where the mark holds no white space.  Most
+// words end in their first sixteen bytes, told apart here as the skip tells
+// them.
+inline const char *find_white_space(const char *p, marked_end input)
+{
+    if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
+        return p + at;
+    p += sizeof(chunk16);
+    return p < input.get() ? first_hit_beyond_chunk<white_space_search>(p, input) : input.get();
+}
+
+} // namespace folvane
