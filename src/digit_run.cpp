@@ -40,8 +40,10 @@ struct word_bounds {
 // The same, given the sixteen bytes at p: found in them at once when the
 // word and the white space behind it end there, as in a file of lines, so
 // that the loop makes no call that would make it put its registers aside;
-// searched sixteen bytes at a time otherwise.
-word_bounds digit_word_at(const char *p, chunk16 bytes, marked_end input)
+// searched sixteen bytes at a time otherwise.  In line in the loop, where
+// g++ would otherwise call it.
+[[gnu::always_inline]] inline word_bounds digit_word_at(const char *p, chunk16 bytes,
+                                                        marked_end input)
 {
     if (!begins_with_nine_digits(bytes))
         return {};
@@ -147,26 +149,26 @@ put_words_of_shape(Slots &slots, const char *p, chunk16 &bytes, const word_shape
 }
 
 // Behind other text, where only chained results go on, hands the word at p
-// to the general path when it lies whole among its sixteen bytes: where the
-// next word starts, or null when the loop must stop before it, as before an
+// to the general path when it lies whole among its sixteen bytes, and moves
+// p to the next word; false when the loop must stop before it, as before an
 // exit word, a word for the dialogue to search, or the input's end.  The
 // other writers stop before any such word.
 template <class Slots>
-[[gnu::always_inline]] inline const char *hand_over_other(Slots &slots, const char *p,
-                                                          chunk16 bytes, output_block &output,
-                                                          other_words &others)
+[[gnu::always_inline]] inline bool hand_over_other(Slots &slots, const char *&p, chunk16 bytes,
+                                                   output_block &output, other_words &others)
 {
     if constexpr (Slots::goes_on_after_text) {
         const word_bounds other = word_in_chunk(p, bytes);
         if (other.next == nullptr)
-            return nullptr;
+            return false;
         slots.hand_back(output);
         if (!others.take_other(p, other.word_end))
-            return nullptr;
+            return false;
+        p = other.next;
         slots = output.chained_slots();
-        return other.next;
+        return true;
     } else {
-        return nullptr;
+        return false;
     }
 }
 
@@ -202,10 +204,8 @@ template <class Slots>
         }
         const word_bounds bounds = digit_word_at(p, bytes, input);
         if (bounds.next == nullptr) {
-            const char *const next = hand_over_other(slots, p, bytes, output, others);
-            if (next == nullptr)
+            if (!hand_over_other(slots, p, bytes, output, others))
                 break;
-            p = next;
             continue;
         }
         if (p == after_misfit && bounds.next - p < static_cast<std::ptrdiff_t>(sizeof(chunk16))) {
