@@ -58,6 +58,15 @@ inline std::size_t first_white_space_at(chunk16 bytes)
     return first_set_byte_at(white_space_flags(bytes));
 }
 
+// A bit for each of the sixteen bytes, the first byte's lowest, set where
+// the byte is white space.
+inline std::uint32_t white_space_bits(chunk16 bytes)
+{
+    const chunk16 flags = white_space_flags(bytes);
+    return bits_of_flags(first_eight_in_text_order(flags)) |
+           bits_of_flags(last_eight_in_text_order(flags)) << 8;
+}
+
 // The greater of each pair of bytes, and the lesser.
 inline chunk16 greater_bytes(chunk16 a, chunk16 b)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,14 +91,26 @@ inline std::size_t first_set_byte_at(chunk16 bytes)
     return sizeof bytes;
 }
 
-// Of eight bytes of flags in the text's order, each 0 or 0xFF: a number
-// whose first set byte is the first flag clear behind the first flag set,
-// 0 if none is set or every flag behind the first set one is set too.  flags & -flags keeps
-// the lowest bit set; its negation sets that bit and every one above; less
-// the flags' own bits, the lowest bit left is the first clear flag's.
-constexpr std::uint64_t first_clear_behind_first_set(std::uint64_t flags)
+// Of flags in the text's order, eight bytes each 0 or 0xFF, or bits: a
+// number whose first set byte or bit is the first flag clear behind the
+// first flag set, 0 if none is set or every flag behind the first set one
+// is set too.  flags & -flags keeps the lowest bit set; its negation sets
+// that bit and every one above; less the flags' own bits, the lowest bit
+// left is the first clear flag's.
+template <std::unsigned_integral Flags>
+constexpr Flags first_clear_behind_first_set(Flags flags)
 {
-    return ~flags & -(flags & -flags);
+    return static_cast<Flags>(~flags & -(flags & -flags));
+}
+
+// Eight bytes of flags in the text's order, each 0 or 0xFF, as eight bits,
+// the first byte's lowest.  Each byte keeps a bit of its own, and the
+// multiplication adds a copy of each, shifted, into the top byte, where no
+// two land on one bit, so nothing carries.
+constexpr std::uint32_t bits_of_flags(std::uint64_t flags)
+{
+    return static_cast<std::uint32_t>((flags & 0x8040'2010'0804'0201) * 0x0101'0101'0101'0101 >>
+                                      56);
 }
 
 } // namespace folvane

@@ -7,6 +7,7 @@
 #include "word_shape.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -59,8 +60,7 @@ struct word_bounds {
 }
 
 // The bounds of a word at p, of any kind, whose end and the next word's
-// start both lie among the sixteen bytes at p; none otherwise, when the
-// dialogue searches it.
+// start both lie among the sixteen bytes at p; none otherwise.
 word_bounds word_in_chunk(const char *p, chunk16 bytes)
 {
     const chunk16 white = white_space_flags(bytes);
@@ -78,6 +78,18 @@ word_bounds word_in_chunk(const char *p, chunk16 bytes)
     if (~last == 0)
         return {};
     return {word_end, p + 8 + first_set_byte_at(~last)};
+}
+
+// The same among the 32 bytes at p, given as two chunks, for the words that
+// the first alone does not hold, as a hyphenated ISBN-13 of 17 bytes: out of
+// line, since the loop meets few of them.
+[[gnu::noinline]] word_bounds word_in_two_chunks(const char *p, chunk16 first, chunk16 second)
+{
+    const std::uint32_t white = white_space_bits(first) | white_space_bits(second) << 16;
+    const std::uint32_t after_white = first_clear_behind_first_set(white);
+    if (after_white == 0)
+        return {};
+    return {p + std::countr_zero(white), p + std::countr_zero(after_white)};
 }
 
 // Puts the results of the words from p on while they are nine digits whose
@@ -149,7 +161,7 @@ put_words_of_shape(Slots &slots, const char *p, chunk16 &bytes, const word_shape
 }
 
 // Behind other text, where only chained results go on, hands the word at p
-// to the general path when it lies whole among its sixteen bytes, and moves
+// to the general path when it lies whole among its 32 bytes, and moves
 // p to the next word; false when the loop must stop before it, as before an
 // exit word, a word for the dialogue to search, or the input's end.  The
 // other writers stop before any such word.
@@ -158,9 +170,16 @@ template <class Slots>
                                                    output_block &output, other_words &others)
 {
     if constexpr (Slots::goes_on_after_text) {
-        const word_bounds other = word_in_chunk(p, bytes);
-        if (other.next == nullptr)
-            return false;
+        word_bounds other = word_in_chunk(p, bytes);
+        if (other.next == nullptr) {
+            // A digit word whose white space goes on past its chunk is the
+            // next loop's.
+            if (begins_with_nine_digits(bytes))
+                return false;
+            other = word_in_two_chunks(p, bytes, load_sixteen(p + sizeof(chunk16)));
+            if (other.next == nullptr)
+                return false;
+        }
         slots.hand_back(output);
         if (!others.take_other(p, other.word_end))
             return false;

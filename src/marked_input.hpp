@@ -17,8 +17,9 @@ namespace folvane {
 // a file of nine-digit words (doc/speed.md).
 inline constexpr std::size_t input_buffer_size = std::size_t{64} * 1024;
 
-// The most that any load reads from a place before the input's end: a chunk.
-inline constexpr std::size_t widest_load = sizeof(chunk16);
+// The most that any load reads from a place before the input's end: two
+// chunks, which hold a word of up to 31 bytes and the next word's start.
+inline constexpr std::size_t widest_load = 2 * sizeof(chunk16);
 
 class marked_input;
 

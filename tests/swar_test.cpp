@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -110,6 +111,9 @@ TEST(white_space_flags, mark_every_white_byte_and_only_those)
             for (std::size_t i = 0; i < 16; ++i)
                 ASSERT_EQ(flags[i], i == position && white ? 0xFF : 0)
                     << "byte " << code << " at " << position << ", flag " << i;
+            ASSERT_EQ(folvane::white_space_bits(folvane::load_sixteen(bytes.data())),
+                      white ? 1U << position : 0U)
+                << "byte " << code << " at " << position;
             const std::size_t expected = white ? position : 16;
             ASSERT_EQ(folvane::first_white_space_at(folvane::load_sixteen(bytes.data())), expected)
                 << "byte " << code << " at " << position;
@@ -145,8 +149,9 @@ TEST(white_space_scores, reach_251_on_every_white_byte_and_only_those)
     }
 }
 
-// Every pattern of eight byte flags: the first set, and the first clear
-// behind it, where a byte loop finds them.
+// Every pattern of eight byte flags, and of eight bits: the first set, and
+// the first clear behind it, where a byte loop finds them, and the flags as
+// bits.
 TEST(byte_flags, first_set_and_first_clear_behind_it_agree_with_a_byte_loop)
 {
     for (unsigned pattern = 0; pattern < 256; ++pattern) {
@@ -163,7 +168,15 @@ TEST(byte_flags, first_set_and_first_clear_behind_it_agree_with_a_byte_loop)
         if (pattern != 0) {
             ASSERT_EQ(folvane::first_set_byte_at(flags), first_set) << pattern;
         }
+        ASSERT_EQ(folvane::bits_of_flags(flags), pattern);
         const std::uint64_t behind = folvane::first_clear_behind_first_set(flags);
+        const std::uint8_t bits_behind =
+            folvane::first_clear_behind_first_set(static_cast<std::uint8_t>(pattern));
+        ASSERT_EQ(bits_behind == 0, behind == 0) << pattern;
+        if (bits_behind != 0) {
+            ASSERT_EQ(static_cast<std::size_t>(std::countr_zero(bits_behind)), clear_behind)
+                << pattern;
+        }
         ASSERT_EQ(behind == 0, first_set == 8 || clear_behind == 8) << pattern;
         if (behind != 0) {
             ASSERT_EQ(folvane::first_set_byte_at(behind), clear_behind) << pattern;
