@@ -21,20 +21,50 @@ struct word_bounds {
     const char *next = nullptr;
 };
 
+// The longest word that is tested for the length of the last: beyond it
+// the searches cost no more a byte than the test.
+inline constexpr std::size_t longest_word_of_length = 256;
+
+// Whether the word at p, whose first sixteen bytes hold no white space, is
+// length bytes long and followed by one byte of white space, where length
+// is at least sixteen and the word ends before the input's end: one test of
+// its chunks from the seventeenth byte on, two to a turn, the last loaded to
+// end where the word ends, and of the two bytes behind it.
+bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
+{
+    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    const char *const word_end = p + length;
+    if (length < sizeof(chunk16) || length > longest_word_of_length || word_end >= input.get() ||
+        !is_white_space(*word_end) || is_white_space(word_end[1]))
+        return false;
+    chunk16 white = white_space_flags(load_sixteen(word_end - size));
+    const char *q = p + size;
+    for (; word_end - q > 2 * size; q += 2 * size)
+        white |= white_space_flags(load_sixteen(q)) | white_space_flags(load_sixteen(q + size));
+    if (word_end - q > size)
+        white |= white_space_flags(load_sixteen(q));
+    return !any_byte_set(white);
+}
+
 // The bounds of the word at p, which begins with nine digits, if its end
 // has been read; none otherwise.  white holds the white space flags of the
 // word's bytes from the ninth to the sixteenth, all set from the first that
-// is, or none: then the word goes on beyond them.  Out of line, as few
-// words need it, so that the loop need not keep the registers that the
-// searches take.
+// is, or none: then the word goes on beyond them, and is first tested for
+// the length of the last such word, long_length, which a search sets.  Out
+// of line, as few words need it, so that the loop need not keep the
+// registers that the searches take.
 [[gnu::noinline]] word_bounds search_digit_word_beyond_chunk(const char *p, std::uint64_t white,
-                                                             marked_end input)
+                                                             marked_end input,
+                                                             std::size_t &long_length)
 {
     if (white != 0) // the white space goes on from the sixteenth byte, all of it read
         return {p + 8 + first_set_byte_at(white), skip_white_space(p + sizeof(chunk16), input)};
+    if (is_digit_word_of_length(p, long_length, input))
+        return {p + long_length, p + long_length + 1};
     const char *word_end = find_white_space(p + isbn10_body_size, input);
     if (word_end == input.get())
         return {};
+    long_length = static_cast<std::size_t>(word_end - p);
     return {word_end, skip_white_space(word_end + 1, input)};
 }
 
@@ -44,7 +74,7 @@ struct word_bounds {
 // searched sixteen bytes at a time otherwise.  In line in the loop, where
 // g++ would otherwise call it.
 [[gnu::always_inline]] inline word_bounds digit_word_at(const char *p, chunk16 bytes,
-                                                        marked_end input)
+                                                        marked_end input, std::size_t &long_length)
 {
     if (!begins_with_nine_digits(bytes))
         return {};
@@ -54,7 +84,7 @@ struct word_bounds {
     if (after_white == 0) {
         if (white == nine_digits_then_white_flags)
             return {}; // for the loop of such words
-        return search_digit_word_beyond_chunk(p, white, input);
+        return search_digit_word_beyond_chunk(p, white, input, long_length);
     }
     return {p + 8 + first_set_byte_at(white), p + 8 + first_set_byte_at(after_white)};
 }
@@ -140,8 +170,10 @@ inline void took_former(const char *word, const char *next, const char *&after_f
                                    expected_shapes &kept)
 {
     const std::optional<word_shape> learned = word_shape::of_word(p, bounds.word_end, bounds.next);
-    if (learned)
-        kept = {*learned, shape};
+    if (learned) {
+        kept.shape = *learned;
+        kept.former = shape;
+    }
     return learned.has_value();
 }
 
@@ -221,7 +253,7 @@ template <class Slots>
             took_former(word, p, after_former, shape, former);
             continue;
         }
-        const word_bounds bounds = digit_word_at(p, bytes, input);
+        const word_bounds bounds = digit_word_at(p, bytes, input, kept.long_word_length);
         if (bounds.next == nullptr) {
             if (!hand_over_other(slots, p, bytes, output, others))
                 break;
@@ -240,7 +272,8 @@ template <class Slots>
         p = bounds.next;
     }
     slots.hand_back(output);
-    kept = {shape, former};
+    kept.shape = shape;
+    kept.former = former;
     return p;
 }
 

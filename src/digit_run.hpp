@@ -33,6 +33,9 @@ class other_words {
 struct expected_shapes {
     word_shape shape;
     word_shape former;
+    // The length of the last digit word longer than a chunk, from its start
+    // to its white space, tested first on the next such word; 0 for none.
+    std::size_t long_word_length = 0;
 };
 
 class digit_run {

@@ -73,4 +73,47 @@ TEST(digit_run, hands_words_of_other_kinds_over_wherever_they_end)
     }
 }
 
+// Digit words longer than a chunk, each length from 16 to 80 bytes a few
+// times in a row, so that the loop tests each against the length of the
+// last, between words one byte shorter or longer, with white space of one
+// and of two bytes behind them, and a white byte or a letter just before
+// the length learned: each is one word, whatever the length before it.
+TEST(digit_run, tells_long_digit_words_by_the_length_of_the_last_only_where_it_holds)
+{
+    std::string input = "x\n";
+    std::string expected(title_and_prompt);
+    expected.append(plain_result("x")).append("\n\n").append(title_and_prompt);
+    const auto add = [&](std::string_view word, std::string_view white) {
+        input.append(word).append(white);
+        expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
+    };
+    for (std::size_t length = 16; length <= 80; ++length) {
+        std::string word;
+        for (std::size_t i = 0; i < length; ++i)
+            word += static_cast<char>('0' + (i * 7 + length) % 10);
+        add(word, "\n");
+        add(word, " ");
+        add(word, "\n");
+        add(word.substr(0, length - 1), "\n");
+        add(word, "\n");
+        add(word + "7", "\n");
+        add(word, "\r\n");
+        add(word, "\n");
+        // White space where the word of the length learned would have none:
+        // two words, the second of one byte.
+        add(word.substr(0, length - 2), " ");
+        add(word.substr(length - 1), "\n");
+        add(word, "\n");
+        std::string letter = word;
+        letter[length - 2] = 'q';
+        add(letter, "\n");
+    }
+    for (std::size_t read_size : {std::string::npos, std::size_t{4093}, std::size_t{97}}) {
+        const std::string output = converse(input, read_size);
+        ASSERT_TRUE(output == expected)
+            << "reads of " << read_size << ", first difference at byte "
+            << std::ranges::mismatch(output, expected).in1 - output.begin();
+    }
+}
+
 } // namespace
