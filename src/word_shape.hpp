@@ -96,6 +96,12 @@ class word_shape {
     static std::optional<word_shape> of_word(const char *word, const char *word_end,
                                              const char *next);
 
+    // The shape of a word of digits digits, nine to fourteen, then white
+    // space from tab to carriage return up to length, fifteen at most, as
+    // lines of one number are: two loads from a table, where of_word makes
+    // the ranges byte by byte.
+    static word_shape of_line(std::size_t digits, std::size_t length);
+
   private:
     // The shape of the sixteen bytes given, whose first digits bytes are
     // digits, then white space up to length, then the next word.
@@ -127,6 +133,40 @@ inline word_shape::word_shape(chunk16 bytes, std::size_t digits, std::size_t len
     // leaves out the white space, so that a word of any kind may follow.
     first_ = at == next ? chunk16{} + '!' : fixed_first;
     width_ = at == next ? chunk16{} + ('\b' - '!' + 256) : fixed_width;
+}
+
+// The ranges of every shape that of_line gives, by digits less nine and by
+// length, as bytes: the first bytes, then the widths.
+inline constexpr auto line_shape_ranges = [] {
+    constexpr std::size_t size = sizeof(chunk16);
+    using ranges_bytes = std::array<unsigned char, sizeof(chunk16) * 2>;
+    std::array<std::array<ranges_bytes, size>, size - isbn10_body_size> table{};
+    for (std::size_t digits = isbn10_body_size; digits < size; ++digits) {
+        for (std::size_t length = digits + 1; length < size; ++length) {
+            ranges_bytes &ranges = table[digits - isbn10_body_size][length];
+            for (std::size_t at = 0; at < size; ++at) {
+                const bool digit = at < digits;
+                const bool white = !digit && at < length;
+                const bool next = at == length;
+                ranges[at] = digit ? '0' : white ? '\t' : next ? '!' : 0;
+                ranges[size + at] = digit   ? 9
+                                    : white ? '\r' - '\t'
+                                    : next  ? '\b' - '!' + 256
+                                            : 0xFF;
+            }
+        }
+    }
+    return table;
+}();
+
+inline word_shape word_shape::of_line(std::size_t digits, std::size_t length)
+{
+    const auto &ranges = line_shape_ranges[digits - isbn10_body_size][length];
+    word_shape shape;
+    shape.first_ = load_sixteen(reinterpret_cast<const char *>(ranges.data()));
+    shape.width_ = load_sixteen(reinterpret_cast<const char *>(ranges.data() + sizeof(chunk16)));
+    shape.length_ = length;
+    return shape;
 }
 
 inline word_shape::word_shape(std::size_t digits, std::string_view white_space)

@@ -318,6 +318,30 @@ TEST(word_shape, of_a_word_is_the_one_it_has_or_none)
     EXPECT_FALSE(folvane::word_shape::of_word(bytes.data(), bytes.data() + 10, bytes.data() + 11));
 }
 
+// The shapes of lines looked up are the shapes made of the same words.
+TEST(word_shape, of_a_line_is_the_one_made_of_its_words)
+{
+    for (std::size_t digits = 9; digits < 15; ++digits) {
+        for (std::size_t length = digits + 1; length < 16; ++length) {
+            const std::string white(length - digits, '\n');
+            const folvane::word_shape made(digits, white);
+            const folvane::word_shape looked_up = folvane::word_shape::of_line(digits, length);
+            ASSERT_EQ(looked_up.length(), length);
+            const std::string text = shape_text(digits, white);
+            for (std::size_t position = 0; position < 16; ++position) {
+                for (int code = 0; code < 256; ++code) {
+                    std::array<char, 16> bytes = sixteen(text);
+                    bytes[position] = static_cast<char>(code);
+                    const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
+                    ASSERT_EQ(looked_up.fits(chunk), made.fits(chunk))
+                        << digits << " digits, " << length << " bytes, byte " << code << " at "
+                        << position;
+                }
+            }
+        }
+    }
+}
+
 // The digit sum on a word's first eight bytes and its ninth, against the
 // rule, with each digit at each position among others.
 TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_position)
