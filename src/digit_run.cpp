@@ -124,20 +124,44 @@ word_bounds word_in_chunk(const char *p, chunk16 bytes)
 
 // Puts the results of the words from p on while they are nine digits whose
 // white space goes on past their sixteen bytes, as in front of blank lines,
-// and the slots have room, each next word found by a skip from the
-// seventeenth byte; returns where it stopped.  A loop of its own, out of
-// line, so that the loop of other words need not keep its constants in
-// registers.
+// and the slots have room; returns where it stopped.  A word whose 32 bytes
+// have the shape of the last, nine digits and as many bytes of white space
+// from tab to carriage return, then the next word's start, needs no search;
+// any other is followed by a skip from the seventeenth byte, which sets the
+// shape when the next word starts within the 32 bytes.  A loop of its own,
+// out of line, so that the loop of other words need not keep its constants
+// in registers.
 template <class Slots>
 [[gnu::noinline]] const char *take_words_before_long_white_space(const Slots given, const char *p,
                                                                  marked_end input,
                                                                  output_block &output)
 {
+    constexpr std::size_t size = sizeof(chunk16);
     Slots slots = given;
-    for (chunk16 bytes = load_sixteen(p);
-         slots.has_room() && is_nine_digits_then_white_space(bytes); bytes = load_sixteen(p)) {
+    // The shape expected: the next word at the start of the second chunk.
+    std::size_t length = size;
+    white_space_behind_chunk behind(0);
+    for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
+        // An inner loop of its own, which keeps the ranges in registers
+        // that the skip's call would take.
+        while (is_nine_digits_then_line_ends(bytes) && behind.fits(load_sixteen(p + size))) {
+            slots.put(bytes);
+            p += length;
+            bytes = load_sixteen(p);
+            if (!slots.has_room()) {
+                slots.hand_back(output);
+                return p;
+            }
+        }
+        if (!is_nine_digits_then_white_space(bytes))
+            break;
         slots.put(bytes);
-        p = skip_white_space(p + sizeof(chunk16), input);
+        const char *const next = skip_white_space(p + size, input);
+        if (next - p < static_cast<std::ptrdiff_t>(2 * size)) {
+            length = static_cast<std::size_t>(next - p);
+            behind = white_space_behind_chunk(length - size);
+        }
+        p = next;
     }
     slots.hand_back(output);
     return p;

@@ -56,18 +56,65 @@ inline bool begins_with_nine_digits(const char *p)
 // digits, then white space.
 inline constexpr std::uint64_t nine_digits_then_white_flags = 0xFFFF'FFFF'FFFF'FF00;
 
+// Nine digits, then white space from tab to carriage return: the first
+// sixteen bytes of a nine-digit line before blank lines.
+inline constexpr byte_ranges nine_digits_then_line_ends = {
+    {'0', '0', '0', '0', '0', '0', '0', '0', '0', '\t', '\t', '\t', '\t', '\t', '\t', '\t'},
+    {9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4, 4, 4, 4, 4}};
+
+inline bool is_nine_digits_then_line_ends(chunk16 bytes)
+{
+    return bytes_in_ranges(bytes, nine_digits_then_line_ends.first,
+                           nine_digits_then_line_ends.width);
+}
+
 // Whether the sixteen bytes are nine digits, then white space: a nine-digit
 // word whose white space runs on past them, as in front of blank lines.
 // Line ends are told by one range for each byte, as the shapes tell them;
 // other white space by the white space flags.
 inline bool is_nine_digits_then_white_space(chunk16 bytes)
 {
-    constexpr chunk16 lines_first = {'0', '0',  '0',  '0',  '0',  '0',  '0',  '0',
-                                     '0', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
-    constexpr chunk16 lines_width = {9, 9, 9, 9, 9, 9, 9, 9, 9, 4, 4, 4, 4, 4, 4, 4};
-    return bytes_in_ranges(bytes, lines_first, lines_width) ||
+    return is_nine_digits_then_line_ends(bytes) ||
            (begins_with_nine_digits(bytes) &&
             last_eight_in_text_order(white_space_flags(bytes)) == nine_digits_then_white_flags);
+}
+
+// The ranges of the sixteen bytes behind the first sixteen of a nine-digit
+// word whose white space goes on into them, up to the next word's start at
+// the next_at-th of them: white space from tab to carriage return before
+// it, and any byte after.  Looked up from a table, one entry for each place.
+class white_space_behind_chunk {
+  public:
+    explicit white_space_behind_chunk(std::size_t next_at);
+
+    [[nodiscard]] bool fits(chunk16 bytes) const { return bytes_in_ranges(bytes, first_, width_); }
+
+  private:
+    chunk16 first_;
+    chunk16 width_;
+};
+
+// The first bytes, then the widths, of each place of the next word's start.
+inline constexpr auto white_space_behind_chunk_ranges = [] {
+    constexpr std::size_t size = sizeof(chunk16);
+    std::array<std::array<unsigned char, 2 * sizeof(chunk16)>, size> table{};
+    for (std::size_t next_at = 0; next_at < size; ++next_at) {
+        for (std::size_t at = 0; at < size; ++at) {
+            table[next_at][at] = at < next_at ? '\t' : at == next_at ? '!' : 0;
+            table[next_at][size + at] = at < next_at    ? '\r' - '\t'
+                                        : at == next_at ? '\b' - '!' + 256
+                                                        : 0xFF;
+        }
+    }
+    return table;
+}();
+
+inline white_space_behind_chunk::white_space_behind_chunk(std::size_t next_at)
+    : first_(load_sixteen(
+          reinterpret_cast<const char *>(white_space_behind_chunk_ranges[next_at].data()))),
+      width_(load_sixteen(reinterpret_cast<const char *>(
+          white_space_behind_chunk_ranges[next_at].data() + sizeof(chunk16))))
+{
 }
 
 // A range for each of the sixteen bytes from a word's start, given by its

@@ -116,4 +116,47 @@ TEST(digit_run, tells_long_digit_words_by_the_length_of_the_last_only_where_it_h
     }
 }
 
+// Nine-digit words whose white space goes on past their sixteen bytes,
+// each run of white space from 7 to 40 bytes a few times in a row, made of
+// line ends, of CR LF, or with a space or a vertical tab in it, between runs
+// one byte shorter and longer, before digit words, a word of another kind
+// and a word that begins with eight digits: each word's end and the next
+// one's start, wherever they fall among the 32 bytes tested.
+TEST(digit_run, tells_words_before_blank_lines_by_the_white_space_of_the_last)
+{
+    std::string input;
+    std::string expected(title_and_prompt);
+    const auto add = [&](std::string_view word, const std::string &white) {
+        input.append(word).append(white);
+        expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
+    };
+    add("x", "\n");
+    constexpr std::string_view white_kinds[] = {"\n", "\r\n", "\n\n \n", "\n\v\n\t"};
+    for (std::string_view kind : white_kinds) {
+        for (std::size_t run = 7; run <= 40; ++run) {
+            std::string white;
+            for (std::size_t i = 0; i < run; ++i)
+                white += kind[i % kind.size()];
+            add("030640615", white);
+            add("080442957", white);
+            add("030640615", white);
+            add("123456789", white + "\n");
+            add("030640615", white);
+            add("080442957", white.substr(1));
+            add("030640615", white);
+            add("12345678", white);
+            add("030640615", white);
+            add("x0306406", white);
+            add("030640615", white);
+            add("0306406151", white);
+        }
+    }
+    for (std::size_t read_size : {std::string::npos, std::size_t{4093}, std::size_t{53}}) {
+        const std::string output = converse(input, read_size);
+        ASSERT_TRUE(output == expected)
+            << "reads of " << read_size << ", first difference at byte "
+            << std::ranges::mismatch(output, expected).in1 - output.begin();
+    }
+}
+
 } // namespace
