@@ -1,7 +1,7 @@
 #include "dialogue.hpp"
 
 #include "dialogue_text.hpp"
-#include "digit_run.hpp"
+#include "digit_words.hpp"
 #include "isbn10.hpp"
 #include "white_space_search.hpp"
 
@@ -203,9 +203,9 @@ class dialogue final : private other_words {
     marked_input &input_;
     const result_layout layout_;
     output_block output_;
-    digit_run digit_words_;
+    digit_words digit_words_;
     entry_word word_;
-    // The start of a word that the digit run hands over: a member, not a
+    // The start of a word that the loop of digit words hands over: a member, not a
     // local, which would cost a stack guard.
     word_start other_{};
     bool in_word_ = false; // word_ has reached the end of the input read so far
@@ -266,7 +266,7 @@ const char *find_word_end(const char *p, marked_end input)
         return stop(dialogue_end::exit_word);
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
-    if (!may_be_digit_word || !digit_run::put_if_digit_word(word_.body(), output_))
+    if (!may_be_digit_word || !digit_words::put_if_digit_word(word_.body(), output_))
         output_.compose_text(
             [this](char *out) { return put_general_result(out, word_.start, layout_); });
     return true;
@@ -329,7 +329,7 @@ void dialogue::end_of_input()
     end_ = dialogue_end::end_of_input;
 }
 
-// A word that the digit run hands over, whole where it stands: the same as
+// A word that the loop of digit words hands over, whole where it stands: the same as
 // end_word, but that an exit word stops the run before it, to end here.
 bool dialogue::take_other(const char *word, const char *word_end)
 {

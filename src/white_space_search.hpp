@@ -14,15 +14,16 @@
 
 namespace folvane {
 
-// What a search beyond the first chunk looks for: its scores of a chunk,
-// the scores of two chunks taken together, and its hits among scores, a
-// byte that is not zero for each byte sought and zero for the others.
+// What a search beyond the first chunk looks for: its tally of a chunk, a
+// byte for each byte (white space's flags, or its scores), the tally of two
+// chunks taken together, and its hits in a tally, a byte that is not zero
+// for each byte sought and zero for the others.
 
-// White space, by its flags, their own hits: the end of a word that runs
+// White space, by its flags, their own hits: the end of a word that goes on
 // past its first sixteen bytes most often lies in the next few chunks, where
 // the flags in hand are cheapest to search.
 struct white_space_search {
-    static chunk16 scores(chunk16 bytes) { return white_space_flags(bytes); }
+    static chunk16 tally(chunk16 bytes) { return white_space_flags(bytes); }
     static chunk16 either(chunk16 a, chunk16 b) { return a | b; }
     static chunk16 hits(chunk16 flags) { return flags; }
 };
@@ -32,7 +33,7 @@ struct white_space_search {
 // often long, where the tests of several chunks, cheaper by scores, weigh
 // most.  A byte below white space's scores is hit by 251 less its score.
 struct other_than_white_space_search {
-    static chunk16 scores(chunk16 bytes) { return white_space_scores(bytes); }
+    static chunk16 tally(chunk16 bytes) { return white_space_scores(bytes); }
     static chunk16 either(chunk16 a, chunk16 b) { return lesser_bytes(a, b); }
     static chunk16 hits(chunk16 scores)
     {
@@ -41,7 +42,7 @@ struct other_than_white_space_search {
     }
 };
 
-// Where the first byte that the search hits among two chunks' scores lies,
+// Where the first byte that the search hits among two chunks' tallies lies,
 // 32 if none does: the first chunk's if it has one, else the second's.
 template <class Search>
 [[gnu::always_inline]] inline std::size_t first_hit_of_two(chunk16 first, chunk16 second)
@@ -51,36 +52,36 @@ template <class Search>
     return sizeof(chunk16) + first_set_byte_at(Search::hits(second));
 }
 
-// The search's scores of the four chunks at p.
+// The search's tallies of the four chunks at p.
 using four_chunks = std::array<chunk16, 4>;
 
 template <class Search>
-[[gnu::always_inline]] inline four_chunks scores_of_four_at(const char *p)
+[[gnu::always_inline]] inline four_chunks tallies_of_four_at(const char *p)
 {
-    return {Search::scores(load_sixteen(p)), Search::scores(load_sixteen(p + sizeof(chunk16))),
-            Search::scores(load_sixteen(p + 2 * sizeof(chunk16))),
-            Search::scores(load_sixteen(p + 3 * sizeof(chunk16)))};
+    return {Search::tally(load_sixteen(p)), Search::tally(load_sixteen(p + sizeof(chunk16))),
+            Search::tally(load_sixteen(p + 2 * sizeof(chunk16))),
+            Search::tally(load_sixteen(p + 3 * sizeof(chunk16)))};
 }
 
-// The same among four chunks, 64 if none is: the first two's scores taken
+// The same among four chunks, 64 if none is: the first two's tallies taken
 // together tell which pair to look in, so that one of four costs two tests
 // and a find.
 template <class Search>
-[[gnu::always_inline]] inline std::size_t first_hit_of_four(const four_chunks &scores)
+[[gnu::always_inline]] inline std::size_t first_hit_of_four(const four_chunks &tallies)
 {
-    if (any_byte_set(Search::hits(Search::either(scores[0], scores[1]))))
-        return first_hit_of_two<Search>(scores[0], scores[1]);
-    return 2 * sizeof(chunk16) + first_hit_of_two<Search>(scores[2], scores[3]);
+    if (any_byte_set(Search::hits(Search::either(tallies[0], tallies[1]))))
+        return first_hit_of_two<Search>(tallies[0], tallies[1]);
+    return 2 * sizeof(chunk16) + first_hit_of_two<Search>(tallies[2], tallies[3]);
 }
 
 // Where the first byte that the search hits among the four chunks at p
 // lies, where one of them holds one: loaded again, out of line, so that the
-// loop that tests them keeps no more than their scores taken together.
+// loop that tests them keeps no more than their tallies taken together.
 template <class Search>
 [[gnu::noinline]] std::size_t first_hit_of_four_holding_one(const char *p)
 {
-    const four_chunks scores = scores_of_four_at<Search>(p);
-    return first_hit_of_four<Search>(scores);
+    const four_chunks tallies = tallies_of_four_at<Search>(p);
+    return first_hit_of_four<Search>(tallies);
 }
 
 // The step of four chunks: where the four at p all start before end, the
@@ -91,10 +92,10 @@ template <class Search>
 {
     if (end - p <= static_cast<std::ptrdiff_t>(3 * sizeof(chunk16)))
         return nullptr;
-    const four_chunks scores = scores_of_four_at<Search>(p);
-    if (any_byte_set(Search::hits(Search::either(Search::either(scores[0], scores[1]),
-                                                 Search::either(scores[2], scores[3])))))
-        return p + first_hit_of_four<Search>(scores);
+    const four_chunks tallies = tallies_of_four_at<Search>(p);
+    if (any_byte_set(Search::hits(Search::either(Search::either(tallies[0], tallies[1]),
+                                                 Search::either(tallies[2], tallies[3])))))
+        return p + first_hit_of_four<Search>(tallies);
     p += 4 * sizeof(chunk16);
     return nullptr;
 }
@@ -111,15 +112,15 @@ template <class Search>
 {
     const char *const end = input.get();
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
-    const auto scores_at = [](const char *q) { return Search::scores(load_sixteen(q)); };
-    const auto scores_of_two_at = [&](const char *q) {
-        return Search::either(scores_at(q), scores_at(q + size));
+    const auto tally_at = [](const char *q) { return Search::tally(load_sixteen(q)); };
+    const auto tally_of_two_at = [&](const char *q) {
+        return Search::either(tally_at(q), tally_at(q + size));
     };
     for (const char *const last = end - p > 7 * size ? end - 7 * size : p; p < last;
          p += 8 * size) {
-        const chunk16 front = Search::either(scores_of_two_at(p), scores_of_two_at(p + 2 * size));
+        const chunk16 front = Search::either(tally_of_two_at(p), tally_of_two_at(p + 2 * size));
         const chunk16 back =
-            Search::either(scores_of_two_at(p + 4 * size), scores_of_two_at(p + 6 * size));
+            Search::either(tally_of_two_at(p + 4 * size), tally_of_two_at(p + 6 * size));
         if (any_byte_set(Search::hits(Search::either(front, back)))) {
             const char *const four = any_byte_set(Search::hits(front)) ? p : p + 4 * size;
             return four + first_hit_of_four_holding_one<Search>(four);
@@ -128,7 +129,7 @@ template <class Search>
     if (const char *const hit = first_hit_in_next_four<Search>(p, end); hit != nullptr)
         return hit;
     for (; p < end; p += size)
-        if (const std::size_t at = first_set_byte_at(Search::hits(scores_at(p)));
+        if (const std::size_t at = first_set_byte_at(Search::hits(tally_at(p)));
             at < sizeof(chunk16))
             return p + at;
     return end;
@@ -147,8 +148,8 @@ template <class Search>
     const char *const end = input.get();
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
     if (end - p > size) {
-        const chunk16 first = Search::scores(load_sixteen(p));
-        const chunk16 second = Search::scores(load_sixteen(p + size));
+        const chunk16 first = Search::tally(load_sixteen(p));
+        const chunk16 second = Search::tally(load_sixteen(p + size));
         if (any_byte_set(Search::hits(Search::either(first, second))))
             return p + first_hit_of_two<Search>(first, second);
         p += 2 * size;

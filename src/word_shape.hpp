@@ -69,7 +69,7 @@ inline bool is_nine_digits_then_line_ends(chunk16 bytes)
 }
 
 // Whether the sixteen bytes are nine digits, then white space: a nine-digit
-// word whose white space runs on past them, as in front of blank lines.
+// word whose white space goes on past them, as in front of blank lines.
 // Line ends are told by one range for each byte, as the shapes tell them;
 // other white space by the white space flags.
 inline bool is_nine_digits_then_white_space(chunk16 bytes)

@@ -481,9 +481,9 @@ void expect_first_hit_among_two_and_four(std::string_view sought, std::string_vi
                 bytes[i] = is_sought ? sought[(first + i) % sought.size()]
                                      : others[(first + i) % others.size()];
             }
-            const folvane::four_chunks scores = folvane::scores_of_four_at<Search>(bytes.data());
-            ASSERT_EQ(folvane::first_hit_of_four<Search>(scores), first) << first << ", " << later;
-            ASSERT_EQ(folvane::first_hit_of_two<Search>(scores[0], scores[1]),
+            const folvane::four_chunks tallies = folvane::tallies_of_four_at<Search>(bytes.data());
+            ASSERT_EQ(folvane::first_hit_of_four<Search>(tallies), first) << first << ", " << later;
+            ASSERT_EQ(folvane::first_hit_of_two<Search>(tallies[0], tallies[1]),
                       std::min(first, std::size_t{32}))
                 << first << ", " << later;
         }

@@ -11,11 +11,11 @@
 namespace folvane {
 
 // The general path, for a word that is no digit word, found whole where it
-// stands among digit words: the run hands it over rather than stop.
+// stands among digit words: the loop hands it over rather than stop.
 class other_words {
   public:
     // Writes the output of the word from word to word_end, which begins
-    // with no nine digits; false, writing nothing, when the run must stop
+    // with no nine digits; false, writing nothing, when the loop must stop
     // before it, as before an exit word.  There is room for one word's
     // output.
     [[nodiscard]] virtual bool take_other(const char *word, const char *word_end) = 0;
@@ -29,7 +29,7 @@ class other_words {
 
 // Expected of the next word: the shape of the words before it, and the one
 // that they had before that, which mixed files come back to.  How a word
-// changes them is the rule in digit_run.cpp (learn_shape, took_former).
+// changes them is the rule in digit_words.cpp (learn_shape, took_former).
 struct expected_shapes {
     word_shape shape;
     word_shape former;
@@ -38,7 +38,7 @@ struct expected_shapes {
     std::size_t long_word_length = 0;
 };
 
-class digit_run {
+class digit_words {
   public:
     // Takes the words from p on whose first nine bytes are digits, each
     // converted where it stands in the input and the rest of it skipped,
@@ -58,7 +58,7 @@ class digit_run {
 
     // Writes the result of a word that begins with nine digits but could
     // not be taken where it stands, such as one that ran across reads, as
-    // the run would have: false, writing nothing, for any other word.
+    // the loop would have: false, writing nothing, for any other word.
     // There must be room for one word's output.
     [[nodiscard]] static bool put_if_digit_word(isbn10_body body, output_block &output)
     {

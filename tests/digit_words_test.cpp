@@ -45,7 +45,7 @@ std::string converse(std::string_view input, std::size_t read_size)
 // followed by one to three bytes of white space, so that the word's end and
 // the next word's start fall at every offset of the sixteen and the 32
 // bytes that the loop tests at the word's start, and beyond them.
-TEST(digit_run, hands_words_of_other_kinds_over_wherever_they_end)
+TEST(digit_words, hands_words_of_other_kinds_over_wherever_they_end)
 {
     constexpr std::string_view kinds[] = {"978-0-306-40615-7978-0-306-40615-7978-0-306-40615-7",
                                           "ISBN-13:9780306406157ISBN-13:9780306406157xxxx",
@@ -78,7 +78,7 @@ TEST(digit_run, hands_words_of_other_kinds_over_wherever_they_end)
 // last, between words one byte shorter or longer, with white space of one
 // and of two bytes behind them, and a white byte or a letter just before
 // the length learned: each is one word, whatever the length before it.
-TEST(digit_run, tells_long_digit_words_by_the_length_of_the_last_only_where_it_holds)
+TEST(digit_words, tells_long_digit_words_by_the_length_of_the_last_only_where_it_holds)
 {
     std::string input = "x\n";
     std::string expected(title_and_prompt);
@@ -122,7 +122,7 @@ TEST(digit_run, tells_long_digit_words_by_the_length_of_the_last_only_where_it_h
 // one byte shorter and longer, before digit words, a word of another kind
 // and a word that begins with eight digits: each word's end and the next
 // one's start, wherever they fall among the 32 bytes tested.
-TEST(digit_run, tells_words_before_blank_lines_by_the_white_space_of_the_last)
+TEST(digit_words, tells_words_before_blank_lines_by_the_white_space_of_the_last)
 {
     std::string input;
     std::string expected(title_and_prompt);

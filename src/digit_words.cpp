@@ -1,4 +1,4 @@
-#include "digit_run.hpp"
+#include "digit_words.hpp"
 
 #include "byte_classes.hpp"
 #include "chunk.hpp"
@@ -316,8 +316,8 @@ template <class Slots>
 // Words of the expected shape and others, then words whose white space goes
 // on past their sixteen bytes, which the first loop leaves to the second, by
 // turns as long as either gets on.
-const char *digit_run::take_words_from(const char *p, marked_end input, output_block &output,
-                                       other_words &others)
+const char *digit_words::take_words_from(const char *p, marked_end input, output_block &output,
+                                         other_words &others)
 {
     for (;;) {
         output.write_results(
@@ -335,7 +335,7 @@ const char *digit_run::take_words_from(const char *p, marked_end input, output_b
     }
 }
 
-void digit_run::put_digit_result(isbn10_body body, output_block &output)
+void digit_words::put_digit_result(isbn10_body body, output_block &output)
 {
     std::array<char, sizeof(chunk16)> bytes{};
     std::memcpy(bytes.data(), body.data(), body.size());
