@@ -30,7 +30,7 @@ inline constexpr std::size_t longest_word_of_length = 256;
 // is at least sixteen and the word ends before the input's end: one test of
 // its chunks from the seventeenth byte on, two to a turn, the last loaded to
 // end where the word ends, and of the two bytes behind it.
-bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
+[[gnu::noinline]] bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
 {
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
     const char *const word_end = p + length;
@@ -59,8 +59,6 @@ bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input
 {
     if (white != 0) // the white space goes on from the sixteenth byte, all of it read
         return {p + 8 + first_set_byte_at(white), skip_white_space(p + sizeof(chunk16), input)};
-    if (is_digit_word_of_length(p, long_length, input))
-        return {p + long_length, p + long_length + 1};
     const char *word_end = find_white_space(p + isbn10_body_size, input);
     if (word_end == input.get())
         return {};
@@ -84,6 +82,8 @@ bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input
     if (after_white == 0) {
         if (white == nine_digits_then_white_flags)
             return {}; // for the loop of such words
+        if (white == 0 && is_digit_word_of_length(p, long_length, input))
+            return {p + long_length, p + long_length + 1};
         return search_digit_word_beyond_chunk(p, white, input, long_length);
     }
     return {p + 8 + first_set_byte_at(white), p + 8 + first_set_byte_at(after_white)};
