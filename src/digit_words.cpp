@@ -168,15 +168,17 @@ template <class Slots>
 }
 
 // The rule for the shapes to expect, in one place.  A word of neither
-// shape costs a search.  If it is a line of one number, its shape, looked
-// up, becomes the former at once, so that a file that mixes two shapes, as
-// nine- and ten-digit lines, searches for neither; any other shape is made
-// byte by byte, and only the second such word in a row sets it, as the
-// shape to expect, the shape before it kept as the former.  A word of the
-// former shape is taken as it stands, and the second in a row makes that
-// shape the one expected.  The places that the rule compares are those of
-// one call of take_words, so that no value outlives the read that it points
-// into.
+// shape costs a search.  If it is a line of one number, and the second
+// word of neither shape since the former last fitted one, its shape,
+// looked up, becomes the former: so a file that mixes two shapes, as nine-
+// and ten-digit lines, searches for neither after the first few words, and
+// a former that keeps fitting words is not lost to a lone word of a third
+// shape.  Any other shape is made byte by byte, and only the second such
+// word in a row sets it, as the shape to expect, the shape before it kept
+// as the former.  A word of the former shape is taken as it stands, and the
+// second in a row makes that shape the one expected.  The places that the
+// rule compares are those of one call of take_words, so that no value
+// outlives the read that it points into.
 
 // A word of the former shape, from word to next, where the last such word
 // ended at after_former.
@@ -293,7 +295,8 @@ template <class Slots>
                 word_shape::of_line(static_cast<std::size_t>(bounds.word_end - p),
                                     static_cast<std::size_t>(bounds.next - p));
             if (line.fits(bytes)) {
-                former = line;
+                if (after_misfit != nullptr && after_misfit >= after_former)
+                    former = line;
             } else if (p == after_misfit && learn_shape(p, bounds, shape, kept)) {
                 shape = kept.shape;
                 former = kept.former;
