@@ -97,13 +97,15 @@ inline chunk16 white_space_scores(chunk16 bytes)
 // its byte of width: whether, less the range's first byte, none exceeds its
 // width.  A byte below its range wraps round above it.  In any machine's
 // vector instructions, or none.
-inline bool bytes_in_ranges_portably(chunk16 bytes, chunk16 first, chunk16 width)
+inline chunk16 excess_over_ranges(chunk16 bytes, chunk16 first, chunk16 width)
 {
     const chunk16 offsets = bytes - first;
-    const chunk16 excess = offsets - (offsets < width ? offsets : width);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &excess, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    return offsets - (offsets < width ? offsets : width);
+}
+
+inline bool bytes_in_ranges_portably(chunk16 bytes, chunk16 first, chunk16 width)
+{
+    return !any_byte_set(excess_over_ranges(bytes, first, width));
 }
 
 // The same, where x86's SSE2 has a subtraction that stops at zero and a mask
@@ -119,6 +121,23 @@ inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
     return _mm_movemask_epi8(_mm_cmpeq_epi8(excess, _mm_setzero_si128())) == 0xFFFF;
 #else
     return bytes_in_ranges_portably(bytes, first, width);
+#endif
+}
+
+// The same for two chunks, each against ranges of its own, in one test:
+// with SSE2, for g++, four instructions fewer than two tests.
+inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width, chunk16 more_bytes,
+                            chunk16 more_first, chunk16 more_width)
+{
+#if defined(__SSE2__) && !defined(__clang__)
+    const __m128i excess = _mm_or_si128(
+        _mm_subs_epu8(std::bit_cast<__m128i>(bytes - first), std::bit_cast<__m128i>(width)),
+        _mm_subs_epu8(std::bit_cast<__m128i>(more_bytes - more_first),
+                      std::bit_cast<__m128i>(more_width)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(excess, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return !any_byte_set(excess_over_ranges(bytes, first, width) |
+                         excess_over_ranges(more_bytes, more_first, more_width));
 #endif
 }
 

@@ -138,29 +138,32 @@ template <class Slots>
 {
     constexpr std::size_t size = sizeof(chunk16);
     Slots slots = given;
-    // The shape expected: the next word at the start of the second chunk.
-    std::size_t length = size;
+    // The shape expected, once a word has set one (length is then not 0).
+    std::size_t length = 0;
     white_space_behind_chunk behind(0);
     for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
         // An inner loop of its own, which keeps the ranges in registers
         // that the skip's call would take.
-        while (is_nine_digits_then_line_ends(bytes) && behind.fits(load_sixteen(p + size))) {
-            slots.put(bytes);
-            p += length;
-            bytes = load_sixteen(p);
-            if (!slots.has_room()) {
-                slots.hand_back(output);
-                return p;
+        if (length != 0) {
+            while (behind.fits(bytes, load_sixteen(p + size))) {
+                slots.put(bytes);
+                p += length;
+                bytes = load_sixteen(p);
+                if (!slots.has_room()) {
+                    slots.hand_back(output);
+                    return p;
+                }
             }
         }
         if (!is_nine_digits_then_white_space(bytes))
             break;
         slots.put(bytes);
         const char *const next = skip_white_space(p + size, input);
-        if (next - p < static_cast<std::ptrdiff_t>(2 * size)) {
-            length = static_cast<std::size_t>(next - p);
+        length = next - p < static_cast<std::ptrdiff_t>(2 * size)
+                     ? static_cast<std::size_t>(next - p)
+                     : 0;
+        if (length != 0)
             behind = white_space_behind_chunk(length - size);
-        }
         p = next;
     }
     slots.hand_back(output);

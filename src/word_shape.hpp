@@ -79,15 +79,21 @@ inline bool is_nine_digits_then_white_space(chunk16 bytes)
             last_eight_in_text_order(white_space_flags(bytes)) == nine_digits_then_white_flags);
 }
 
-// The ranges of the sixteen bytes behind the first sixteen of a nine-digit
-// word whose white space goes on into them, up to the next word's start at
-// the next_at-th of them: white space from tab to carriage return before
-// it, and any byte after.  Looked up from a table, one entry for each place.
+// The shape of the 32 bytes of a nine-digit word whose white space goes on
+// past its first sixteen, as in front of blank lines: nine digits, then
+// white space from tab to carriage return up to the next word's start at
+// the next_at-th byte of the second sixteen, then any byte.  The second
+// sixteen's ranges are looked up from a table, one entry for each place.
 class white_space_behind_chunk {
   public:
     explicit white_space_behind_chunk(std::size_t next_at);
 
-    [[nodiscard]] bool fits(chunk16 bytes) const { return bytes_in_ranges(bytes, first_, width_); }
+    // Whether the word's first sixteen bytes and the sixteen behind them fit.
+    [[nodiscard]] bool fits(chunk16 bytes, chunk16 behind) const
+    {
+        return bytes_in_ranges(bytes, nine_digits_then_line_ends.first,
+                               nine_digits_then_line_ends.width, behind, first_, width_);
+    }
 
   private:
     chunk16 first_;

@@ -208,6 +208,21 @@ TEST(bytes_in_ranges, holds_each_byte_to_its_own_range)
                 ASSERT_EQ(folvane::bytes_in_ranges_portably(bytes, first, width), inside)
                     << "byte " << code << " at " << position << " in " << int{r.first} << "+"
                     << int{r.width} << ", portably";
+                // Two chunks, the range in the first or the second, the other
+                // chunk's bytes each in a range of its own.
+                const folvane::chunk16 any_width = folvane::chunk16{} + 0xFF;
+                const folvane::chunk16 neighbour = bytes + 1;
+                const folvane::chunk16 second = bytes;
+                const folvane::chunk16 second_first = first;
+                const folvane::chunk16 second_width = width;
+                ASSERT_EQ(folvane::bytes_in_ranges(bytes, first, width, neighbour,
+                                                   folvane::chunk16{}, any_width),
+                          inside)
+                    << "byte " << code << " at " << position << ", first of two";
+                ASSERT_EQ(folvane::bytes_in_ranges(neighbour, folvane::chunk16{}, any_width, second,
+                                                   second_first, second_width),
+                          inside)
+                    << "byte " << code << " at " << position << ", second of two";
             }
         }
     }
