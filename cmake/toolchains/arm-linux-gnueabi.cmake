@@ -5,6 +5,6 @@
 # whatever floating point the system uses.  Run under qemu-user as the Pi
 # Zero's ARM1176, the least of them.  char is unsigned here.
 set(folvane_triplet arm-linux-gnueabi)
-set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_SYSTEM_PROCESSOR armv5tel)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu arm1176)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)
