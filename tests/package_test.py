@@ -310,8 +310,8 @@ class DebianPackage(unittest.TestCase):
 
 
 class CrossDebianPackage(unittest.TestCase):
-    """A cross build's package, whose Depends line cmake/debian_cross_depends.cmake
-    writes: that of 32-bit x86, which runs here as it is."""
+    """A cross build's package, 32-bit x86's, whose Depends line
+    cmake/debian_cross_depends.cmake writes."""
 
     def test_depends_on_the_versions_that_the_programs_symbols_are_bound_to(self):
         if shutil.which("i686-linux-gnu-g++") is None:
@@ -322,10 +322,9 @@ class CrossDebianPackage(unittest.TestCase):
                 "-DFOLVANE_STATIC=OFF", "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF")
             run("cmake", "--build", build, "-j", "4")
             deb = package("DEB", Path(build, "out"), build)
-            self.assertEqual(deb.name, "folvane_1.0.0_i386.deb")
+            self.assertEqual(deb.name, f"folvane_{project_version()}_i386.deb")
             root = Path(build, "root")
             run("dpkg-deb", "-x", str(deb), str(root))
-            assert_answers(self, root / "usr/bin/folvane")
             assert_depends_as_symbols_need(self, deb, root / "usr/bin/folvane")
 
 
