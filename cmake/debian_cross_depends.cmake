@@ -23,12 +23,18 @@ foreach(shlibs_file IN LISTS shlibs_files)
     list(APPEND shlibs ${lines})
 endforeach()
 
+# A library's name as a regular expression that matches it alone.
+function(folvane_name_pattern name out)
+    string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${name}")
+    set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+
 # The dependency that the shlibs files give a library, such as libc.so.6:
 # "libc6 (>= 2.36)", of the package's own architecture.
 function(folvane_shlibs_dependency library out)
     # libc.so.6 is "libc 6" in a shlibs file.
     string(REGEX REPLACE "^(.*)\\.so\\.([0-9.]+)$" "\\1 \\2" name "${library}")
-    string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${name}")
+    folvane_name_pattern("${name}" pattern)
     foreach(line IN LISTS shlibs)
         if(line MATCHES "^${pattern} +(.+)$")
             string(REPLACE ":${architecture}" "" dependency "${CMAKE_MATCH_1}")
@@ -44,7 +50,7 @@ endfunction()
 # LIBRARY:"; empty if it binds to no version.  Only the versions of glibc and
 # GCC's support library are releases of the package that carries them.
 function(folvane_least_version headers library out)
-    string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${library}")
+    folvane_name_pattern("${library}" pattern)
     string(REGEX MATCH "required from ${pattern}:\n((    [^\n]*\n)*)" required "${headers}")
     string(REGEX MATCHALL "[^ \n]+\n" names "${CMAKE_MATCH_1}")
     set(least)
