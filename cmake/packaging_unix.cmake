@@ -106,10 +106,10 @@ set(CPACK_RPM_CHANGELOG_FILE ${packaging}/changelog.rpm)
 # for, and their dependencies those of that architecture's libraries
 # (cmake/debian_cross_depends.cmake).
 if(CMAKE_CROSSCOMPILING)
-    set(debian_architectures x86_64 amd64 i686 i386 aarch64 arm64 arm armhf riscv64 riscv64
-        s390x s390x)
-    set(rpm_architectures x86_64 x86_64 i686 i686 aarch64 aarch64 arm armv7hl riscv64 riscv64
-        s390x s390x)
+    set(debian_architectures x86_64 amd64 i686 i386 aarch64 arm64 arm armhf armv5tel armel
+        riscv64 riscv64 s390x s390x)
+    set(rpm_architectures x86_64 x86_64 i686 i686 aarch64 aarch64 arm armv7hl armv5tel armv5tel
+        riscv64 riscv64 s390x s390x)
     list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} processor)
     if(processor GREATER_EQUAL 0)
         math(EXPR processor "${processor} + 1")

@@ -150,6 +150,22 @@ def assert_answers(test, program):
     test.assertIn(b"ISBN=0306406152\n\n", dialogue)
 
 
+def assert_depends_as_symbols_need(test, deb, program):
+    """The package asks for libc6 (>= X), X the highest GLIBC_X that the
+    program's symbols are bound to, and libgcc-s1 likewise for GCC_X, alone,
+    by one rule on every architecture."""
+    symbols = run("readelf", "--dyn-syms", "-W", str(program)).stdout.decode()
+    expected = []
+    for package, node in (("libc6", "GLIBC"), ("libgcc-s1", "GCC")):
+        versions = re.findall(rf"@{node}_([\d.]+)", symbols)
+        if versions:
+            highest = max(versions, key=lambda v: [int(part) for part in v.split(".")])
+            expected.append(f"{package} (>= {highest})")
+    test.assertTrue(expected and expected[0].startswith("libc6 "), symbols)
+    test.assertEqual(run("dpkg-deb", "-f", str(deb), "Depends").stdout.decode().strip(),
+                     ", ".join(expected))
+
+
 class Configure(unittest.TestCase):
     """What the configure step does with what is, or is not, on the machine."""
 
@@ -276,6 +292,9 @@ class DebianPackage(unittest.TestCase):
         self.assertIn(b"GNU_RELRO", run("readelf", "-l", "-W", program).stdout)
         self.assertIn(b"__stack_chk_fail", run("readelf", "--dyn-syms", "-W", program).stdout)
 
+    def test_depends_on_the_versions_that_the_programs_symbols_are_bound_to(self):
+        assert_depends_as_symbols_need(self, self.deb, self.root / "usr/bin/folvane")
+
     def test_lintian_reports_no_error_or_warning(self):
         if shutil.which("lintian") is None:
             self.skipTest("lintian is not installed (Debian package lintian)")
@@ -288,6 +307,25 @@ class DebianPackage(unittest.TestCase):
         # checked call is left for lintian to find; no other hardening tag.
         hardening = [t for t in tags if "hardening-" in t]
         self.assertEqual([t for t in hardening if "hardening-no-fortify-functions" not in t], [])
+
+
+class CrossDebianPackage(unittest.TestCase):
+    """A cross build's package, 32-bit x86's, whose Depends line
+    cmake/debian_cross_depends.cmake writes."""
+
+    def test_depends_on_the_versions_that_the_programs_symbols_are_bound_to(self):
+        if shutil.which("i686-linux-gnu-g++") is None:
+            self.skipTest("no cross compiler for i686 (Debian package g++-i686-linux-gnu)")
+        toolchain = SOURCE / "cmake" / "toolchains" / "i686-linux-gnu.cmake"
+        with tempfile.TemporaryDirectory(prefix="folvane-", dir=BUILD) as build:
+            run("cmake", "-S", str(SOURCE), "-B", build, f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
+                "-DFOLVANE_STATIC=OFF", "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF")
+            run("cmake", "--build", build, "-j", "4")
+            deb = package("DEB", Path(build, "out"), build)
+            self.assertEqual(deb.name, f"folvane_{project_version()}_i386.deb")
+            root = Path(build, "root")
+            run("dpkg-deb", "-x", str(deb), str(root))
+            assert_depends_as_symbols_need(self, deb, root / "usr/bin/folvane")
 
 
 class RpmPackage(unittest.TestCase):
