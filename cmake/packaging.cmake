@@ -10,6 +10,10 @@ set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.t
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RPM_PACKAGE_SUMMARY "Turn the body of a 978 ISBN-13 into its ISBN-10")
+# The documents that the RPM carries beside its license and manual page,
+# whoever builds it: cpack (packaging_unix.cmake) or rpmbuild -ta, from the
+# spec in the source tarball (packaging_source.cmake).
+set(folvane_rpm_documents README.md NEWS.md)
 
 # The Debian and RPM changelogs, made from NEWS.md, which must have an entry
 # for this version (cmake/packaging_news.cmake).

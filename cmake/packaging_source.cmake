@@ -13,6 +13,7 @@ foreach(name spec_description spec_changelog)
     string(STRIP "${${name}}" ${name})
     string(REPLACE "%" "%%" ${name} "${${name}}")
 endforeach()
+list(JOIN folvane_rpm_documents " " spec_documents)
 set(source_extras ${packaging}/source)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/folvane.spec.in ${source_extras}/folvane.spec @ONLY)
 

@@ -307,7 +307,9 @@ class RpmPackage(unittest.TestCase):
         listing = run("rpm", "-qlp", str(self.rpm)).stdout.decode().split()
         # rpmbuild adds the build-id links by which debuggers find symbols.
         files = [f for f in listing if not f.startswith("/usr/lib/.build-id")]
-        self.assertEqual(files, ["/usr/bin/folvane", "/usr/share/licenses/folvane",
+        self.assertEqual(files, ["/usr/bin/folvane", "/usr/share/doc/folvane",
+                                 "/usr/share/doc/folvane/NEWS.md",
+                                 "/usr/share/doc/folvane/README.md", "/usr/share/licenses/folvane",
                                  "/usr/share/licenses/folvane/LICENSE",
                                  "/usr/share/man/man1/folvane.1.gz"])
 
@@ -474,11 +476,14 @@ class SourceTarball(unittest.TestCase):
 def rpm_building_home(home):
     """A home in which rpmbuild builds as Fedora's build system does: its
     macros for CMake (cmake-rpm-macros), its debuginfo packages, which strip
-    the program, and a packager, where this rpm has none of its own."""
+    the program, its documents' and licenses' folders named after the package
+    alone, and a packager, where this rpm has none of its own."""
     macros = [f"%_topdir {home}/rpmbuild", "%_smp_mflags -j4",
               f"%_dbpath {home}/rpmdb", f"%__gpg {shutil.which('gpg')}",
               "%_gpg_name folvane-test@example.org",
               "%packager Folvane test distribution"]
+    if not run("rpm", "--eval", "%{?_docdir_fmt}").stdout.strip():
+        macros.append("%_docdir_fmt %%{NAME}")
     if not run("rpm", "--eval", "%{?cmake}").stdout.strip():
         builddir = "%{_vendor}-%{_target_os}-build"
         macros += [
@@ -575,6 +580,19 @@ class RpmFromTarball(unittest.TestCase):
             assert_answers(self, Path(root, "usr/bin/folvane"))
             self.assertNotIn(b".symtab", run("readelf", "-S", "-W",
                                             str(Path(root, "usr/bin/folvane"))).stdout)
+
+    def test_holds_the_files_of_the_released_rpm_with_the_same_modes_flags_and_contents(self):
+        # The one that cpack makes, as scripts/release does; their programs
+        # are built with other flags, the rest is the same bytes.
+        def files(rpm):
+            listing = run("rpm", "-qp", "--qf", "[%{FILENAMES} %{FILEMODES:perms} "
+                          "%{FILEFLAGS:fflags} %{FILEDIGESTS}\n]", str(rpm)).stdout.decode()
+            return [line.split(" ", 3)[:3 if line.startswith("/usr/bin/") else 4]
+                    for line in listing.splitlines() if not line.startswith("/usr/lib/.build-id")]
+        binary = next(r for r in self.rpms if ".src." not in r.name and "debug" not in r.name)
+        with tempfile.TemporaryDirectory() as out:
+            released = package("RPM", out)
+            self.assertEqual(files(binary), files(released))
 
     def test_rpmlint_reports_no_error_once_signed(self):
         # The program's package and the source package, as a distribution's
