@@ -5,6 +5,25 @@ set(CPACK_PACKAGE_CONTACT "Folvane maintainers <maintainers@folvane.invalid>")
 set(packaging ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging})
 
+# GNU tar and gzip, looked for here alone.  gzip compresses the manual page
+# and the Debian changelog (packaging_unix.cmake); the two make the source
+# tarball and the Linux archives (packaging/reproducible_tar.cmake) with the
+# tools found here, which cpack reads from its configuration and
+# packaging/linux_archive.cmake from the cache.
+find_program(FOLVANE_GZIP gzip)
+find_program(FOLVANE_TAR NAMES gtar tar)
+set(tar_version)
+if(FOLVANE_TAR)
+    execute_process(COMMAND ${FOLVANE_TAR} --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+endif()
+set(gnu_tar)
+if(tar_version MATCHES "GNU tar")
+    set(gnu_tar ${FOLVANE_TAR})
+endif()
+set(FOLVANE_GNU_TAR "${gnu_tar}" CACHE INTERNAL "FOLVANE_TAR if it is GNU tar")
+set(CPACK_FOLVANE_TAR ${FOLVANE_GNU_TAR})
+set(CPACK_FOLVANE_GZIP ${FOLVANE_GZIP})
+
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -4,7 +4,6 @@ include(GNUInstallDirs)
 
 # Manual pages and changelogs go out compressed, as Debian's policy asks,
 # without a time stamp, so that the same sources make the same package.
-find_program(FOLVANE_GZIP gzip)
 function(folvane_gzip source name out)
     set(compressed ${packaging}/${name}.gz)
     if(FOLVANE_GZIP)
