@@ -16,6 +16,6 @@ execute_process(
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(MAKE_DIRECTORY ${stage}/${NAME})
 file(COPY ${stage}/prefix/bin/folvane ${CMAKE_HOME_DIRECTORY}/man/folvane.1
-    ${CMAKE_HOME_DIRECTORY}/README.md ${CMAKE_HOME_DIRECTORY}/LICENSE DESTINATION ${stage}/${NAME})
+    ${BUILD}/packaging/README ${CMAKE_HOME_DIRECTORY}/LICENSE DESTINATION ${stage}/${NAME})
 folvane_reproducible_tar("${FOLVANE_GNU_TAR}" "${FOLVANE_GZIP}" ${stage} ${NAME} ${ARCHIVE})
 file(REMOVE_RECURSE ${stage})
