@@ -50,17 +50,14 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/per_generator.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post_build.cmake)
 
-# The README of the program's archive, for its users (packaging_readme.cmake).
+# Each platform's packages, and the users' README of its archive: the
+# Windows zip's, or the Linux archives' (packaging/linux_archive.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/packaging_readme.cmake)
 if(WIN32)
     folvane_write_user_readme(windows ${packaging}/README.txt)
-else()
-    folvane_write_user_readme(linux ${packaging}/README)
-endif()
-
-if(WIN32)
     include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
 else()
+    folvane_write_user_readme(linux ${packaging}/README)
     include(${CMAKE_CURRENT_LIST_DIR}/packaging_unix.cmake)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/packaging_source.cmake)
