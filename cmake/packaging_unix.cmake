@@ -4,7 +4,6 @@ include(GNUInstallDirs)
 
 # Manual pages and changelogs go out compressed, as Debian's policy asks,
 # without a time stamp, so that the same sources make the same package.
-find_program(FOLVANE_GZIP gzip)
 function(folvane_gzip source name out)
     set(compressed ${packaging}/${name}.gz)
     if(FOLVANE_GZIP)
@@ -51,6 +50,8 @@ install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT 
 install(FILES ${packaging}/copyright ${debian_changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/folvane
+    COMPONENT rpm EXCLUDE_FROM_ALL)
+install(FILES ${folvane_rpm_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR}
     COMPONENT rpm EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -100,6 +101,10 @@ string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
 set(CPACK_RPM_CHANGELOG_FILE ${packaging}/changelog.rpm)
+# Marked as the spec's %license marks it, so that this RPM and the one that
+# rpmbuild -ta makes hold the same files with the same flags (rpmbuild marks
+# whatever is under /usr/share/doc and /usr/share/man as a document itself).
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/folvane/LICENSE")
 
 # cpack names the packages after the machine that makes them (dpkg's and
 # uname's architecture); a cross build's are of the architecture it is built

@@ -345,7 +345,9 @@ class RpmPackage(unittest.TestCase):
         listing = run("rpm", "-qlp", str(self.rpm)).stdout.decode().split()
         # rpmbuild adds the build-id links by which debuggers find symbols.
         files = [f for f in listing if not f.startswith("/usr/lib/.build-id")]
-        self.assertEqual(files, ["/usr/bin/folvane", "/usr/share/licenses/folvane",
+        self.assertEqual(files, ["/usr/bin/folvane", "/usr/share/doc/folvane",
+                                 "/usr/share/doc/folvane/NEWS.md",
+                                 "/usr/share/doc/folvane/README.md", "/usr/share/licenses/folvane",
                                  "/usr/share/licenses/folvane/LICENSE",
                                  "/usr/share/man/man1/folvane.1.gz"])
 
@@ -512,11 +514,14 @@ class SourceTarball(unittest.TestCase):
 def rpm_building_home(home):
     """A home in which rpmbuild builds as Fedora's build system does: its
     macros for CMake (cmake-rpm-macros), its debuginfo packages, which strip
-    the program, and a packager, where this rpm has none of its own."""
+    the program, its documents' and licenses' folders named after the package
+    alone, and a packager, where this rpm has none of its own."""
     macros = [f"%_topdir {home}/rpmbuild", "%_smp_mflags -j4",
               f"%_dbpath {home}/rpmdb", f"%__gpg {shutil.which('gpg')}",
               "%_gpg_name folvane-test@example.org",
               "%packager Folvane test distribution"]
+    if not run("rpm", "--eval", "%{?_docdir_fmt}").stdout.strip():
+        macros.append("%_docdir_fmt %%{NAME}")
     if not run("rpm", "--eval", "%{?cmake}").stdout.strip():
         builddir = "%{_vendor}-%{_target_os}-build"
         macros += [
@@ -613,6 +618,19 @@ class RpmFromTarball(unittest.TestCase):
             assert_answers(self, Path(root, "usr/bin/folvane"))
             self.assertNotIn(b".symtab", run("readelf", "-S", "-W",
                                             str(Path(root, "usr/bin/folvane"))).stdout)
+
+    def test_holds_the_files_of_the_released_rpm_with_the_same_modes_flags_and_contents(self):
+        # The one that cpack makes, as scripts/release does; their programs
+        # are built with other flags, the rest is the same bytes.
+        def files(rpm):
+            listing = run("rpm", "-qp", "--qf", "[%{FILENAMES} %{FILEMODES:perms} "
+                          "%{FILEFLAGS:fflags} %{FILEDIGESTS}\n]", str(rpm)).stdout.decode()
+            return [line.split(" ", 3)[:3 if line.startswith("/usr/bin/") else 4]
+                    for line in listing.splitlines() if not line.startswith("/usr/lib/.build-id")]
+        binary = next(r for r in self.rpms if ".src." not in r.name and "debug" not in r.name)
+        with tempfile.TemporaryDirectory() as out:
+            released = package("RPM", out)
+            self.assertEqual(files(binary), files(released))
 
     def test_rpmlint_reports_no_error_once_signed(self):
         # The program's package and the source package, as a distribution's
@@ -796,6 +814,89 @@ def indented_blocks(text):
     return blocks
 
 
+def assert_readmes_dialogues_are_the_programs(test, readme, converse):
+    """The dialogue that a users' README shows at a console and from a file,
+    and each answer that it says a word "gives", are the program's; converse
+    gives the program's output on words, each on a line.  Returns the
+    README's indented blocks."""
+    blocks = indented_blocks(readme)
+    # At a console, each word and its Enter are echoed behind the prompt.
+    typed = ["030640615", "080442957", "exit"]
+    output = converse(typed)
+    console = output.replace("978", "978{}\n").format(*typed).rstrip("\n")
+    test.assertIn(console, blocks)
+    # From a file nothing is echoed.
+    test.assertIn(converse(typed[:2]).rstrip("\n"), blocks)
+    # What wrong input gives.
+    claims = re.findall(r"(?:^|\s)(\d[\d-]*),? (?:the [^,=]*, )?gives (ISBN=[\dX-]+)",
+                        " ".join(readme.split()))
+    test.assertGreaterEqual(len(claims), 3)
+    answers = re.findall(r"ISBN=[^\n]*", converse([word for word, _ in claims]))
+    test.assertEqual(answers, [answer for _, answer in claims])
+    return blocks
+
+
+class LinuxArchive(unittest.TestCase):
+    """The archive of the program that scripts/release makes for each
+    architecture (packaging/linux_archive.cmake), made here of this build's
+    program under an umask that keeps everything from group and others."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.TemporaryDirectory()
+        cls.top = f"folvane-{project_version()}-{os.uname().machine}-linux"
+        archive = Path(cls.out.name, f"{cls.top}.tar.gz")
+        run("cmake", f"-DBUILD={BUILD}", f"-DNAME={cls.top}", f"-DARCHIVE={archive}", "-P",
+            str(SOURCE / "packaging" / "linux_archive.cmake"), umask=0o077,
+            env={**os.environ, "SOURCE_DATE_EPOCH": str(source_date_epoch())})
+        with tarfile.open(archive) as tar:
+            cls.members = tar.getmembers()
+        run("tar", "-xzf", str(archive), "-C", cls.out.name)
+        cls.folder = Path(cls.out.name, cls.top)
+        cls.readme = (cls.folder / "README").read_text()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.out.cleanup()
+
+    def test_holds_the_program_its_manual_page_readme_and_license_in_one_folder(self):
+        epoch = source_date_epoch()
+        self.assertEqual([(m.name, m.mode, m.uid, m.gid, m.mtime) for m in self.members],
+                         [(f"{self.top}{name}", mode, 0, 0, epoch) for name, mode in
+                          (("", 0o755), ("/LICENSE", 0o644), ("/README", 0o644),
+                           ("/folvane", 0o755), ("/folvane.1", 0o644))])
+        assert_answers(self, self.folder / "folvane")
+        for name, source in (("folvane.1", "man/folvane.1"), ("LICENSE", "LICENSE")):
+            self.assertEqual((self.folder / name).read_bytes(), (SOURCE / source).read_bytes())
+
+    def test_readme_tells_how_to_start_type_and_end_it_and_where_the_manual_is(self):
+        said = " ".join(self.readme.split())
+        for told in ("Folvane 1.0.0 for Linux", "type ./folvane", "nine digits",
+                     "type exit", "Ctrl-D", "man -l folvane.1"):
+            self.assertIn(told, said)
+        for windows in ("\r", "Ctrl-Z", "folvane.exe", "findstr", "Notepad", "[linux]", "[end]"):
+            self.assertNotIn(windows, self.readme)
+
+    def test_readme_has_no_build_steps(self):
+        self.assertEqual(re.findall(r"\b(?:c?make|ctest|apt-get|apt|dnf|sudo|g\+\+|gcc|git)\b"
+                                    r"|scripts/|build/|```|CMake", self.readme), [])
+
+    def test_readmes_dialogues_answers_and_commands_are_the_programs(self):
+        def converse(words):
+            lines = "".join(f"{word}\n" for word in words).encode()
+            return run(str(self.folder / "folvane"), input=lines).stdout.decode()
+        blocks = assert_readmes_dialogues_are_the_programs(self, self.readme, converse)
+        commands = [(i, b) for i, b in enumerate(blocks) if re.match(r"\./folvane .*> *\S+$", b)]
+        self.assertGreaterEqual(len(commands), 2)
+        for at, command in commands:
+            with self.subTest(command=command), tempfile.TemporaryDirectory() as work:
+                shutil.copy(self.folder / "folvane", work)
+                Path(work, "bodies.txt").write_text("030640615\n080442957\n")
+                run("sh", "-c", command, cwd=work)
+                written = Path(work, command.split()[-1]).read_text()
+                self.assertEqual(written.rstrip("\n"), blocks[at + 1])
+
+
 class WindowsZip(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -825,9 +926,7 @@ class WindowsZip(unittest.TestCase):
                                               ("LICENSE.txt", "README.txt", "folvane.exe",
                                                "folvane.txt")])
         self.assertTrue(self.read["folvane.exe"].startswith(b"MZ"))
-        readme = (SOURCE / "packaging" / "windows" / "README.txt").read_text()
-        self.assertEqual(self.read["README.txt"].decode("ascii"),
-                         readme.replace("@PROJECT_VERSION@", "1.0.0").replace("\n", "\r\n"))
+        self.assertEqual(self.read["README.txt"], (BUILD / "packaging" / "README.txt").read_bytes())
         license_text = (SOURCE / "LICENSE").read_text()
         self.assertEqual(self.read["LICENSE.txt"].decode("ascii"),
                          license_text.replace("\n", "\r\n"))
@@ -860,22 +959,10 @@ class WindowsZip(unittest.TestCase):
 
     def test_readmes_dialogues_and_answers_are_the_programs(self):
         readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
-        blocks = indented_blocks(readme)
-        # At a console, each word and its Enter are echoed behind the prompt.
-        typed = ["030640615", "080442957", "exit"]
-        output = self.converse(typed)
-        console = output.replace("978", "978{}\n").format(*typed).rstrip("\n")
-        self.assertIn(console, blocks)
-        # From a file nothing is echoed; findstr keeps the answers' lines.
-        batch = self.converse(typed[:2])
-        self.assertIn(batch.rstrip("\n"), blocks)
+        blocks = assert_readmes_dialogues_are_the_programs(self, readme, self.converse)
+        # findstr keeps the answers' lines.
+        batch = self.converse(["030640615", "080442957"])
         self.assertIn("\n".join(line for line in batch.splitlines() if "ISBN=" in line), blocks)
-        # What wrong input gives.
-        claims = re.findall(r"(?:^|\s)(\d[\d-]*),? (?:the [^,=]*, )?gives (ISBN=[\dX-]+)",
-                            " ".join(readme.split()))
-        self.assertGreaterEqual(len(claims), 3)
-        answers = re.findall(r"ISBN=[^\n]*", self.converse([word for word, _ in claims]))
-        self.assertEqual(answers, [answer for _, answer in claims])
 
     def command_prompt(self, command, bodies):
         """What a command of README.txt writes into the file that it names
