@@ -145,6 +145,26 @@ def all_differences(made):
             for line in differences(f"folvane.{generator.lower()}", clones, other)]
 
 
+# The usual maker, and one whose umask, time zone and locale are far from
+# it: a directory's mode that followed the umask, a time written as local
+# time or an order that followed the locale would show.
+USUAL_MAKER = (0o022, {"TZ": "UTC", "LC_ALL": "C"})
+ODD_MAKER = (0o077, {"TZ": "Asia/Tokyo", "LC_ALL": "C.UTF-8"})
+
+
+def odd_makers_differences(generators):
+    """Where the packages that the odd maker makes of this build differ
+    from the usual maker's, named as each package."""
+    made = {generator: [] for generator in generators}
+    with tempfile.TemporaryDirectory() as out:
+        for name, (umask, settings) in (("usual", USUAL_MAKER), ("odd", ODD_MAKER)):
+            for generator in generators:
+                made[generator].append(package(generator, Path(out, name), umask=umask,
+                                               env={**TREE_DATED, **settings}).read_bytes())
+    return [line for generator, (usual, odd) in made.items()
+            for line in differences(f"folvane.{generator.lower()}", usual, odd)]
+
+
 def assert_answers(test, program):
     dialogue = run(str(program), input=b"030640615\nexit\n").stdout
     test.assertIn(b"ISBN=0306406152\n\n", dialogue)
@@ -370,6 +390,9 @@ class Reproducible(unittest.TestCase):
         self.assertLessEqual(max(int(header.split()[-1]) for name, (header, _) in rpm.items()
                                  if name.startswith("payload ")), epoch)
         self.assertEqual(rpm["payload ./usr/bin/folvane"][0].split()[-1], str(epoch))
+
+    def test_any_umask_time_zone_and_locale_make_the_same_packages(self):
+        self.assertEqual(odd_makers_differences(["DEB", "RPM"]), [])
 
     def test_source_date_epoch_set_by_the_packager_wins(self):
         with tempfile.TemporaryDirectory() as out:
@@ -923,6 +946,12 @@ class WindowsZip(unittest.TestCase):
             self.assertNotEqual(result.returncode, 0)
             self.assertIn("install Debian's groff-base", " ".join(result.stderr.decode().split()))
             self.assertEqual(list(Path(build, "out").glob("*.zip")), [])
+
+    def test_any_umask_time_zone_and_locale_make_the_same_zip_dated_in_utc(self):
+        self.assertEqual(odd_makers_differences(["ZIP"]), [])
+        # A member's DOS time is the release's, as UTC writes it.
+        noon = release_time(news_releases()[0][1]).timetuple()[:6]
+        self.assertEqual({i.date_time for i in zipfile.ZipFile(self.zip).infolist()}, {noon})
 
     def test_a_clone_a_copy_and_the_tarball_make_the_same_zip(self):
         made = build_from_each_copy(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain()}"],
