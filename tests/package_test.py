@@ -961,6 +961,128 @@ class WindowsZip(unittest.TestCase):
         self.assertEqual(names, sorted(names))
 
 
+class Release(unittest.TestCase):
+    """What scripts/release does before it builds and after: the tag it
+    releases from, the folder's checksums and the signatures
+    (scripts/seal-release), each on a small folder of its own."""
+
+    key = "Folvane release test <release-test@example.org>"
+
+    @classmethod
+    def setUpClass(cls):
+        # A throwaway key without a passphrase, in a GNUPGHOME of its own.
+        cls.home = tempfile.TemporaryDirectory()
+        gnupg = Path(cls.home.name, "gnupg")
+        gnupg.mkdir(mode=0o700)
+        cls.environment = {**os.environ, "GNUPGHOME": str(gnupg)}
+        run("gpg", "--batch", "--passphrase", "", "--quick-gen-key", cls.key, "ed25519", "sign",
+            "never", env=cls.environment, stdin=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["gpgconf", "--kill", "gpg-agent"], env=cls.environment, check=False,
+                       capture_output=True)
+        cls.home.cleanup()
+
+    def seal(self, *arguments):
+        return subprocess.run([str(SOURCE / "scripts" / "seal-release"), *arguments],
+                              capture_output=True, env=self.environment, timeout=TIMEOUT)
+
+    def sealed(self, folder, *options):
+        """A folder with a source release and a package, sealed."""
+        Path(folder, "folvane-1.0.0.tar.gz").write_bytes(b"the source\n")
+        Path(folder, "folvane_1.0.0_amd64.deb").write_bytes(b"a package\n")
+        result = self.seal(*options, folder)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        return Path(folder)
+
+    def verifies(self, signature, signed):
+        return subprocess.run(["gpg", "--batch", "--verify", str(signature), str(signed)],
+                              capture_output=True, env=self.environment).returncode == 0
+
+    def test_sums_list_each_artifact_once_and_the_check_finds_any_other_list(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sealed = self.sealed(folder)
+            sums = (sealed / "SHA256SUMS").read_text()
+            self.assertEqual([line.split("  ")[1] for line in sums.splitlines()],
+                             ["folvane-1.0.0.tar.gz", "folvane_1.0.0_amd64.deb"])
+            first, second = sums.splitlines(keepends=True)
+            cases = {"one left out": (second, None),
+                     "one twice": (first + first + second, None),
+                     "out of order": (second + first, None),
+                     "a file that is not there": (sums + sums.replace(".deb", ".rpm", 1), None),
+                     "a file not listed": (sums, "folvane-1.0.0-win64.zip"),
+                     "a wrong sum": ("01"[first[0] == "0"] + first[1:] + second, None)}
+            for case, (listed, extra) in cases.items():
+                with self.subTest(case), tempfile.TemporaryDirectory() as other:
+                    copy = Path(shutil.copytree(sealed, other, dirs_exist_ok=True))
+                    (copy / "SHA256SUMS").write_text(listed)
+                    if extra:
+                        (copy / extra).write_bytes(b"")
+                    result = self.seal("--check", str(copy))
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(b"seal-release: ", result.stderr)
+            self.assertEqual(self.seal("--check", folder).returncode, 0)
+
+    def test_signs_the_sums_and_the_source_release_and_a_changed_byte_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sealed = self.sealed(folder, "--sign", "release-test@example.org")
+            self.assertEqual(sorted(p.name for p in sealed.glob("*.asc")),
+                             ["SHA256SUMS.asc", "folvane-1.0.0.tar.gz.asc"])
+            for signed in ("SHA256SUMS", "folvane-1.0.0.tar.gz"):
+                with self.subTest(signed):
+                    signature, data = sealed / f"{signed}.asc", sealed / signed
+                    self.assertTrue(signature.read_text().startswith(
+                        "-----BEGIN PGP SIGNATURE-----\n"))
+                    self.assertTrue(self.verifies(signature, data))
+                    original = data.read_bytes()
+                    data.write_bytes(bytes([original[0] ^ 1]) + original[1:])
+                    self.assertFalse(self.verifies(signature, data))
+                    self.assertNotEqual(self.seal("--check", folder).returncode, 0)
+                    data.write_bytes(original)
+            self.assertEqual(self.seal("--check", folder).returncode, 0)
+            # A good signature, but of another file.
+            shutil.copy(sealed / "folvane-1.0.0.tar.gz.asc", sealed / "SHA256SUMS.asc")
+            self.assertNotEqual(self.seal("--check", folder).returncode, 0)
+
+    def tagged_copy(self, work, tag):
+        """This tree in a git repository of its own, its one commit tagged."""
+        tree = copy_without_git(Path(work, "tree"))
+        git = ["git", "-C", str(tree), "-c", "user.name=Test", "-c", "user.email=test@example.org"]
+        for command in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "Release"],
+                        ["tag", tag]):
+            run(*git, *command)
+        return tree
+
+    def release(self, tree, *arguments):
+        result = subprocess.run([str(tree / "scripts" / "release"), *arguments],
+                                capture_output=True, env=self.environment, timeout=TIMEOUT)
+        return result.returncode, " ".join(result.stderr.decode().split())
+
+    def test_a_tag_that_is_not_the_news_version_stops_the_release_before_it_builds(self):
+        version = news_releases()[0][0]
+        with tempfile.TemporaryDirectory() as work:
+            tree = self.tagged_copy(work, "v9.9.9")
+            status, said = self.release(tree, str(Path(work, "out")))
+            self.assertNotEqual(status, 0)
+            self.assertIn(f"tagged v9.9.9, but NEWS.md's newest release is {version}", said)
+            self.assertFalse(Path(tree, "build-release").exists())
+            # Tagged with its own version, it goes on, to the next check.
+            run("git", "-C", str(tree), "tag", f"v{version}")
+            run("git", "-C", str(tree), "tag", "-d", "v9.9.9")
+            status, said = self.release(tree, str(tree / "out"))
+            self.assertNotEqual(status, 0)
+            self.assertNotIn("tagged", said)
+            self.assertIn("would go into the source release", said)
+
+    def test_a_key_that_gpg_has_not_stops_the_release_before_it_builds(self):
+        with tempfile.TemporaryDirectory() as work:
+            status, said = self.release(SOURCE, "--sign", "nobody@example.org",
+                                        str(Path(work, "out")), "source")
+        self.assertNotEqual(status, 0)
+        self.assertIn("gpg has no secret key for nobody@example.org", said)
+
+
 class ManualPage(unittest.TestCase):
     def setUp(self):
         self.page = str(SOURCE / "man" / "folvane.1")
