@@ -1056,7 +1056,8 @@ class Release(unittest.TestCase):
 
     def release(self, tree, *arguments):
         result = subprocess.run([str(tree / "scripts" / "release"), *arguments],
-                                capture_output=True, env=self.environment, timeout=TIMEOUT)
+                                capture_output=True, env={**self.environment, "JOBS": "4"},
+                                timeout=TIMEOUT)
         return result.returncode, " ".join(result.stderr.decode().split())
 
     def test_a_tag_that_is_not_the_news_version_stops_the_release_before_it_builds(self):
@@ -1074,6 +1075,26 @@ class Release(unittest.TestCase):
             self.assertNotEqual(status, 0)
             self.assertNotIn("tagged", said)
             self.assertIn("would go into the source release", said)
+
+    def test_a_release_that_stops_leaves_outdir_as_it_was_and_says_so(self):
+        # The source part alone, in a copy whose last check fails, into a
+        # folder that holds an earlier release.
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = copy_without_git(Path(work, "tree").absolute())
+            seal = tree / "scripts" / "seal-release"
+            seal.write_text("#!/bin/sh\necho 'seal-release: planted failure' >&2\nexit 1\n")
+            out = Path(work, "out").absolute()
+            out.mkdir()
+            (out / "SHA256SUMS").write_text("an earlier release's\n")
+            status, said = self.release(tree, str(out), "source")
+            self.assertNotEqual(status, 0)
+            self.assertIn("seal-release: planted failure", said)
+            self.assertIn(f"stopped: nothing went into {out}; what was made is in "
+                          f"{tree}/build-release/staged", said)
+            self.assertEqual([p.name for p in out.iterdir()], ["SHA256SUMS"])
+            self.assertEqual((out / "SHA256SUMS").read_text(), "an earlier release's\n")
+            self.assertEqual([p.name for p in (tree / "build-release" / "staged").iterdir()],
+                             [f"folvane-{project_version()}.tar.gz"])
 
     def test_a_key_that_gpg_has_not_stops_the_release_before_it_builds(self):
         with tempfile.TemporaryDirectory() as work:
