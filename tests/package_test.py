@@ -1096,12 +1096,20 @@ class Release(unittest.TestCase):
             self.assertEqual([p.name for p in (tree / "build-release" / "staged").iterdir()],
                              [f"folvane-{project_version()}.tar.gz"])
 
-    def test_a_key_that_gpg_has_not_stops_the_release_before_it_builds(self):
-        with tempfile.TemporaryDirectory() as work:
-            status, said = self.release(SOURCE, "--sign", "nobody@example.org",
-                                        str(Path(work, "out")), "source")
-        self.assertNotEqual(status, 0)
-        self.assertIn("gpg has no secret key for nobody@example.org", said)
+    def test_a_key_that_gpg_has_not_or_a_full_outdir_stops_the_release_before_it_builds(self):
+        cases = [(["--sign", "nobody@example.org"], [],
+                  "gpg has no secret key for nobody@example.org"),
+                 ([], ["notes.txt", "SHA256SUMS"],
+                  "holds files that are no release's: notes.txt;")]
+        for options, held, told in cases:
+            with self.subTest(told), tempfile.TemporaryDirectory() as out:
+                for name in held:
+                    Path(out, name).write_text("")
+                status, said = self.release(SOURCE, *options, out, "source")
+                self.assertNotEqual(status, 0)
+                self.assertIn(told, said)
+                # What it says once it has built the program that names the version.
+                self.assertNotIn(f"folvane {project_version()}, files dated", said)
 
 
 class ManualPage(unittest.TestCase):
