@@ -1078,11 +1078,13 @@ class Release(unittest.TestCase):
 
     def test_a_release_that_stops_leaves_outdir_as_it_was_and_says_so(self):
         # The source part alone, in a copy whose last check fails, into a
-        # folder that holds an earlier release.
+        # folder that holds an earlier release.  The tools that the other
+        # parts need are taken as there.
         with tempfile.TemporaryDirectory(dir=BUILD) as work:
             tree = copy_without_git(Path(work, "tree").absolute())
-            seal = tree / "scripts" / "seal-release"
-            seal.write_text("#!/bin/sh\necho 'seal-release: planted failure' >&2\nexit 1\n")
+            (tree / "scripts" / "install-deps").write_text("#!/bin/sh\n")
+            (tree / "scripts" / "seal-release").write_text(
+                "#!/bin/sh\necho 'seal-release: planted failure' >&2\nexit 1\n")
             out = Path(work, "out").absolute()
             out.mkdir()
             (out / "SHA256SUMS").write_text("an earlier release's\n")
