@@ -44,10 +44,14 @@ folvane_write_changelogs(${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_VERSION} "${CPA
 # Directories that installing or packaging creates are 0755 whatever the
 # builder's umask: Debian 13 gives every new user 002, and a package that
 # held group-writable directories would change the system it is installed
-# on.  Files already have fixed modes: 0644, and 0755 for the program.
+# on.  The umask still narrows the mode that CMake asks for (027 or 077
+# would leave 0750 or 0700), and packaging/pre_build.cmake sets it on what
+# cpack staged.  Files already have fixed modes: 0644, and 0755 for the
+# program.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/per_generator.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/pre_build.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/post_build.cmake)
 
 # Each platform's packages, and the users' README of its archive: the

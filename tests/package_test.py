@@ -145,6 +145,26 @@ def all_differences(made):
             for line in differences(f"folvane.{generator.lower()}", clones, other)]
 
 
+# The usual maker, and one whose umask, time zone and locale are far from
+# it: a directory's mode that followed the umask, a time written as local
+# time or an order that followed the locale would show.
+USUAL_MAKER = (0o022, {"TZ": "UTC", "LC_ALL": "C"})
+ODD_MAKER = (0o077, {"TZ": "Asia/Tokyo", "LC_ALL": "C.UTF-8"})
+
+
+def odd_makers_differences(generators):
+    """Where the packages that the odd maker makes of this build differ
+    from the usual maker's, named as each package."""
+    made = {generator: [] for generator in generators}
+    with tempfile.TemporaryDirectory() as out:
+        for name, (umask, settings) in (("usual", USUAL_MAKER), ("odd", ODD_MAKER)):
+            for generator in generators:
+                made[generator].append(package(generator, Path(out, name), umask=umask,
+                                               env={**TREE_DATED, **settings}).read_bytes())
+    return [line for generator, (usual, odd) in made.items()
+            for line in differences(f"folvane.{generator.lower()}", usual, odd)]
+
+
 def assert_answers(test, program):
     dialogue = run(str(program), input=b"030640615\nexit\n").stdout
     test.assertIn(b"ISBN=0306406152\n\n", dialogue)
@@ -410,6 +430,9 @@ class Reproducible(unittest.TestCase):
         self.assertLessEqual(max(int(header.split()[-1]) for name, (header, _) in rpm.items()
                                  if name.startswith("payload ")), epoch)
         self.assertEqual(rpm["payload ./usr/bin/folvane"][0].split()[-1], str(epoch))
+
+    def test_any_umask_time_zone_and_locale_make_the_same_packages(self):
+        self.assertEqual(odd_makers_differences(["DEB", "RPM"]), [])
 
     def test_source_date_epoch_set_by_the_packager_wins(self):
         with tempfile.TemporaryDirectory() as out:
@@ -1049,12 +1072,171 @@ class WindowsZip(unittest.TestCase):
             self.assertIn("install Debian's groff-base", " ".join(result.stderr.decode().split()))
             self.assertEqual(list(Path(build, "out").glob("*.zip")), [])
 
+    def test_any_umask_time_zone_and_locale_make_the_same_zip_dated_in_utc(self):
+        self.assertEqual(odd_makers_differences(["ZIP"]), [])
+        # A member's DOS time is the release's, as UTC writes it.
+        noon = release_time(news_releases()[0][1]).timetuple()[:6]
+        self.assertEqual({i.date_time for i in zipfile.ZipFile(self.zip).infolist()}, {noon})
+
     def test_a_clone_a_copy_and_the_tarball_make_the_same_zip(self):
         made = build_from_each_copy(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain()}"],
                                     other_file_system=True)
         self.assertEqual(all_differences(made), [])
         names = [i.filename for i in zipfile.ZipFile(io.BytesIO(made["ZIP"][0])).infolist()]
         self.assertEqual(names, sorted(names))
+
+
+class Release(unittest.TestCase):
+    """What scripts/release does before it builds and after: the tag it
+    releases from, the folder's checksums and the signatures
+    (scripts/seal-release), each on a small folder of its own."""
+
+    key = "Folvane release test <release-test@example.org>"
+
+    @classmethod
+    def setUpClass(cls):
+        # A throwaway key without a passphrase, in a GNUPGHOME of its own.
+        cls.home = tempfile.TemporaryDirectory()
+        gnupg = Path(cls.home.name, "gnupg")
+        gnupg.mkdir(mode=0o700)
+        cls.environment = {**os.environ, "GNUPGHOME": str(gnupg)}
+        run("gpg", "--batch", "--passphrase", "", "--quick-gen-key", cls.key, "ed25519", "sign",
+            "never", env=cls.environment, stdin=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["gpgconf", "--kill", "gpg-agent"], env=cls.environment, check=False,
+                       capture_output=True)
+        cls.home.cleanup()
+
+    def seal(self, *arguments):
+        return subprocess.run([str(SOURCE / "scripts" / "seal-release"), *arguments],
+                              capture_output=True, env=self.environment, timeout=TIMEOUT)
+
+    def sealed(self, folder, *options):
+        """A folder with a source release and a package, sealed."""
+        Path(folder, "folvane-1.0.0.tar.gz").write_bytes(b"the source\n")
+        Path(folder, "folvane_1.0.0_amd64.deb").write_bytes(b"a package\n")
+        result = self.seal(*options, folder)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        return Path(folder)
+
+    def verifies(self, signature, signed):
+        return subprocess.run(["gpg", "--batch", "--verify", str(signature), str(signed)],
+                              capture_output=True, env=self.environment).returncode == 0
+
+    def test_sums_list_each_artifact_once_and_the_check_finds_any_other_list(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sealed = self.sealed(folder)
+            sums = (sealed / "SHA256SUMS").read_text()
+            self.assertEqual([line.split("  ")[1] for line in sums.splitlines()],
+                             ["folvane-1.0.0.tar.gz", "folvane_1.0.0_amd64.deb"])
+            first, second = sums.splitlines(keepends=True)
+            cases = {"one left out": (second, None),
+                     "one twice": (first + first + second, None),
+                     "out of order": (second + first, None),
+                     "a file that is not there": (sums + sums.replace(".deb", ".rpm", 1), None),
+                     "a file not listed": (sums, "folvane-1.0.0-win64.zip"),
+                     "a wrong sum": ("01"[first[0] == "0"] + first[1:] + second, None)}
+            for case, (listed, extra) in cases.items():
+                with self.subTest(case), tempfile.TemporaryDirectory() as other:
+                    copy = Path(shutil.copytree(sealed, other, dirs_exist_ok=True))
+                    (copy / "SHA256SUMS").write_text(listed)
+                    if extra:
+                        (copy / extra).write_bytes(b"")
+                    result = self.seal("--check", str(copy))
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(b"seal-release: ", result.stderr)
+            self.assertEqual(self.seal("--check", folder).returncode, 0)
+
+    def test_signs_the_sums_and_the_source_release_and_a_changed_byte_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sealed = self.sealed(folder, "--sign", "release-test@example.org")
+            self.assertEqual(sorted(p.name for p in sealed.glob("*.asc")),
+                             ["SHA256SUMS.asc", "folvane-1.0.0.tar.gz.asc"])
+            for signed in ("SHA256SUMS", "folvane-1.0.0.tar.gz"):
+                with self.subTest(signed):
+                    signature, data = sealed / f"{signed}.asc", sealed / signed
+                    self.assertTrue(signature.read_text().startswith(
+                        "-----BEGIN PGP SIGNATURE-----\n"))
+                    self.assertTrue(self.verifies(signature, data))
+                    original = data.read_bytes()
+                    data.write_bytes(bytes([original[0] ^ 1]) + original[1:])
+                    self.assertFalse(self.verifies(signature, data))
+                    self.assertNotEqual(self.seal("--check", folder).returncode, 0)
+                    data.write_bytes(original)
+            self.assertEqual(self.seal("--check", folder).returncode, 0)
+            # A good signature, but of another file.
+            shutil.copy(sealed / "folvane-1.0.0.tar.gz.asc", sealed / "SHA256SUMS.asc")
+            self.assertNotEqual(self.seal("--check", folder).returncode, 0)
+
+    def tagged_copy(self, work, tag):
+        """This tree in a git repository of its own, its one commit tagged."""
+        tree = copy_without_git(Path(work, "tree"))
+        git = ["git", "-C", str(tree), "-c", "user.name=Test", "-c", "user.email=test@example.org"]
+        for command in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "Release"],
+                        ["tag", tag]):
+            run(*git, *command)
+        return tree
+
+    def release(self, tree, *arguments):
+        result = subprocess.run([str(tree / "scripts" / "release"), *arguments],
+                                capture_output=True, env={**self.environment, "JOBS": "4"},
+                                timeout=TIMEOUT)
+        return result.returncode, " ".join(result.stderr.decode().split())
+
+    def test_a_tag_that_is_not_the_news_version_stops_the_release_before_it_builds(self):
+        version = news_releases()[0][0]
+        with tempfile.TemporaryDirectory() as work:
+            tree = self.tagged_copy(work, "v9.9.9")
+            status, said = self.release(tree, str(Path(work, "out")))
+            self.assertNotEqual(status, 0)
+            self.assertIn(f"tagged v9.9.9, but NEWS.md's newest release is {version}", said)
+            self.assertFalse(Path(tree, "build-release").exists())
+            # Tagged with its own version, it goes on, to the next check.
+            run("git", "-C", str(tree), "tag", f"v{version}")
+            run("git", "-C", str(tree), "tag", "-d", "v9.9.9")
+            status, said = self.release(tree, str(tree / "out"))
+            self.assertNotEqual(status, 0)
+            self.assertNotIn("tagged", said)
+            self.assertIn("would go into the source release", said)
+
+    def test_a_release_that_stops_leaves_outdir_as_it_was_and_says_so(self):
+        # The source part alone, in a copy whose last check fails, into a
+        # folder that holds an earlier release.  The tools that the other
+        # parts need are taken as there.
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = copy_without_git(Path(work, "tree").absolute())
+            (tree / "scripts" / "install-deps").write_text("#!/bin/sh\n")
+            (tree / "scripts" / "seal-release").write_text(
+                "#!/bin/sh\necho 'seal-release: planted failure' >&2\nexit 1\n")
+            out = Path(work, "out").absolute()
+            out.mkdir()
+            (out / "SHA256SUMS").write_text("an earlier release's\n")
+            status, said = self.release(tree, str(out), "source")
+            self.assertNotEqual(status, 0)
+            self.assertIn("seal-release: planted failure", said)
+            self.assertIn(f"stopped: nothing went into {out}; what was made is in "
+                          f"{tree}/build-release/staged", said)
+            self.assertEqual([p.name for p in out.iterdir()], ["SHA256SUMS"])
+            self.assertEqual((out / "SHA256SUMS").read_text(), "an earlier release's\n")
+            self.assertEqual([p.name for p in (tree / "build-release" / "staged").iterdir()],
+                             [f"folvane-{project_version()}.tar.gz"])
+
+    def test_a_key_that_gpg_has_not_or_a_full_outdir_stops_the_release_before_it_builds(self):
+        cases = [(["--sign", "nobody@example.org"], [],
+                  "gpg has no secret key for nobody@example.org"),
+                 ([], ["notes.txt", "SHA256SUMS"],
+                  "holds files that are no release's: notes.txt;")]
+        for options, held, told in cases:
+            with self.subTest(told), tempfile.TemporaryDirectory() as out:
+                for name in held:
+                    Path(out, name).write_text("")
+                status, said = self.release(SOURCE, *options, out, "source")
+                self.assertNotEqual(status, 0)
+                self.assertIn(told, said)
+                # What it says once it has built the program that names the version.
+                self.assertNotIn(f"folvane {project_version()}, files dated", said)
 
 
 class ManualPage(unittest.TestCase):
