@@ -244,6 +244,42 @@ TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_a
     }
 }
 
+// A short word met among digit words, with nothing but white space behind
+// it up to the end of the sixteen bytes from its start, and the next word in
+// the sixteen after them, at their first byte or a little later: the word's
+// chunk holds no start of the next one, which must be searched beyond it.
+// Each short word of every length from 1 to 15, of digits and of other
+// bytes, behind digit words, with a digit word and a short word after it.
+TEST(dialogue, finds_the_word_after_a_short_one_whose_chunk_ends_in_white_space)
+{
+    constexpr std::string_view fillers[] = {"1234567890123456", "abcdefghijklmnop",
+                                            "---------:::::::"};
+    for (std::string_view filler : fillers) {
+        for (std::size_t length = 1; length < 16; ++length) {
+            for (const std::size_t next_at : {15U, 16U, 17U, 23U, 31U, 32U, 33U}) {
+                if (next_at <= length)
+                    continue;
+                const std::string short_word(filler.substr(0, length));
+                std::string gap;
+                for (std::size_t i = length; i < next_at; ++i)
+                    gap += " \t\n\v\f\r\n"[i % 7];
+                const std::string input =
+                    "030640615\n030640615\n" + short_word + gap + "080442957\n" + short_word +
+                    gap + "12\n030640615\n";
+                const std::string expected = dialogue_text(
+                    {"ISBN=0306406152", "ISBN=0306406152", result_of(short_word),
+                     "ISBN=080442957X", result_of(short_word), result_of("12"),
+                     "ISBN=0306406152"});
+                for (std::size_t chunk_size : {std::string::npos, std::size_t{20}}) {
+                    EXPECT_EQ(converse(input, chunk_size).output, expected)
+                        << "a word of " << length << " bytes of " << filler.substr(0, 1)
+                        << ", the next at " << next_at << ", reads of " << chunk_size;
+                }
+            }
+        }
+    }
+}
+
 // Digit words behind blank lines, whose white space runs on past the
 // sixteen bytes at the word's start, many output blocks' worth and now and
 // then behind fewer of them, read whole and in reads that end anywhere.
