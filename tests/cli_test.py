@@ -147,9 +147,21 @@ class OnATerminal(unittest.TestCase):
             # prompt were written behind the echo.
             [(b"abc quit\n", b"abc quit\r\n" + abc)],
             # Ctrl-D behind a word passes it on without a line end; a second
-            # one ends the input, and with it the word.
+            # one ends the input, and with it the word, whose answer starts a
+            # line of its own rather than stand behind it.
             [(b"exit\x04", b"exit"), (b"\x04", b"")],
-            [(b"abc\x04", b"abc"), (b"\x04", abc + b"\r\n")],
+            [(b"abc\x04", b"abc"), (b"\x04", b"\r\n" + abc + b"\r\n")],
+            [(b"030640615\x04", b"030640615"),
+             (b"\x04", b"\r\nISBN=0306406152\r\n\r\nFolvane\r\nEnter Upper Range: 978\r\n")],
+            # The word that a Ctrl-D left open is ended by the Enter typed
+            # behind it, whose echo begins the answer's line.
+            [(b"abc\x04", b"abc"), (b"\n", b"\r\n" + abc), (b"\x04", b"\r\n")],
+            # Behind a word ended on a line that Ctrl-D passes on, its answer
+            # starts a line; the open word's, at the end of input, is the
+            # answer to the prompt that stands in that line, and follows it.
+            [(b"abc 12\x04", b"abc 12\r\n" + abc),
+             (b"\x04", b"ISBN=12-48-48-48-48-48-48-4813\r\n\r\nFolvane\r\n"
+                       b"Enter Upper Range: 978\r\n")],
             # Ctrl-D at the start of a line ends the input.
             [(b"\x04", b"\r\n")],
             # An empty line, then Ctrl-D: the echo already began a new line.
