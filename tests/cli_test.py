@@ -353,6 +353,17 @@ class Batch(unittest.TestCase):
         self.assertTrue(result.stdout == dialogue_text([isbn10 for _, isbn10 in pairs]))
 
 
+def wait_until_asleep(pid):
+    """Until the process waits, as it does in poll, or TIMEOUT has passed."""
+    deadline = time.monotonic() + TIMEOUT
+    stat = Path(f"/proc/{pid}/stat")
+    # The state follows the command's name in parentheses.
+    while stat.read_text().rpartition(")")[2].split()[0] != "S":
+        if time.monotonic() > deadline:
+            raise AssertionError("the program never waited")
+        time.sleep(0.01)
+
+
 def set_non_blocking(fd):
     fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
 
@@ -374,6 +385,31 @@ class NonBlocking(unittest.TestCase):
             out, err = p.communicate(timeout=TIMEOUT)
         self.assertEqual((p.returncode, err), (0, b""))
         self.assertEqual(out, dialogue_text([b"0306406152", b"080442957X"]))
+
+    def test_a_wait_that_poll_refuses_fails_the_read(self):
+        # The limit on open descriptors, lowered below standard input's while
+        # the program waits, makes its next poll fail with EINVAL: the read
+        # fails for good, after what is pending has been written.
+        reader, writer = os.pipe()
+        set_non_blocking(reader)
+        with subprocess.Popen(COMMAND, stdin=reader, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) as p:
+            os.close(reader)
+            read_exactly(p.stdout.fileno(), len(TITLE_AND_PROMPT))
+            wait_until_asleep(p.pid)
+            _, hard = resource.prlimit(p.pid, resource.RLIMIT_NOFILE)
+            resource.prlimit(p.pid, resource.RLIMIT_NOFILE, (0, hard))
+            os.write(writer, b"030640615\n")
+            try:
+                out, err = p.communicate(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                p.kill()  # one that tries again for ever
+                raise
+            finally:
+                os.close(writer)
+        self.assertEqual((p.returncode, err),
+                         (1, error_line(b"cannot read standard input: Invalid argument")))
+        self.assertEqual(out, dialogue_text([b"0306406152"])[len(TITLE_AND_PROMPT):])
 
     def test_late_reader_of_a_non_blocking_standard_output(self):
         # Far more output than a pipe holds, read only after a while.

@@ -25,8 +25,11 @@ struct fake_system {
 
 fake_system fake;
 
+// A call beyond the script fails, as no call the console makes may.
 long next_step()
 {
+    if (fake.steps.empty())
+        return -ENOTRECOVERABLE;
     const long step = fake.steps.front();
     fake.steps.pop_front();
     return step;
@@ -117,6 +120,8 @@ const write_case write_cases[] = {
     {"writes that would block", {5, -EAGAIN, -EAGAIN, 1000}, {}, 0, result, {true, true}},
     {"an interrupted wait", {-EAGAIN, 1000}, {EINTR}, 0, result, {true}},
     {"a failed wait", {-EAGAIN}, {EBADF}, EBADF, "", {true}},
+    {"a wait that fails for too few descriptors allowed", {-EAGAIN}, {EINVAL}, EINVAL, "", {true}},
+    {"a wait that fails for want of memory", {2, -EAGAIN}, {ENOMEM}, ENOMEM, "IS", {true}},
     {"a write that takes no byte", {3, 0}, {}, ENOSPC, "ISB", {}},
 };
 
@@ -174,6 +179,23 @@ const read_case read_cases[] = {
      {{line, 0}, {"", 0}},
      {false}},
     {"a failed wait", {-EAGAIN}, {EBADF}, posix_text, line, {{"", EBADF}}, {false}},
+    // As poll fails when the limit on open descriptors has been lowered
+    // below the one waited on, or the kernel has no memory for the wait:
+    // the read fails for good, and the failure stays the wait's.
+    {"a wait that fails for too few descriptors allowed",
+     {-EAGAIN},
+     {EINVAL},
+     posix_text,
+     line,
+     {{"", EINVAL}},
+     {false}},
+    {"a wait that fails for want of memory, after an interrupted one",
+     {-EAGAIN, -EAGAIN},
+     {EINTR, ENOMEM},
+     posix_text,
+     line,
+     {{"", ENOMEM}},
+     {false, false}},
     {"byte 26 on POSIX",
      {1000, 1000},
      {},
