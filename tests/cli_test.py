@@ -84,6 +84,21 @@ class OverPipes(unittest.TestCase):
             self.assertEqual(p.wait(TIMEOUT), 0)
             self.assertEqual(p.stdout.read(), b"")
 
+    def test_a_line_that_ends_in_cr_is_answered_before_the_next_comes(self):
+        # The CR is white space and ends the word: nothing is waited for
+        # behind it, as a C library's text mode would wait for a line feed.
+        with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE) as p:
+            out = p.stdout.fileno()
+            self.assertEqual(read_exactly(out, len(TITLE_AND_PROMPT)), TITLE_AND_PROMPT)
+            p.stdin.write(b"030640615\r")
+            p.stdin.flush()
+            expected = b"ISBN=0306406152" + NEWLINE * 2 + TITLE_AND_PROMPT
+            self.assertEqual(read_exactly(out, len(expected)), expected)
+            p.stdin.write(b"\nexit\r")
+            p.stdin.flush()
+            self.assertEqual(p.wait(TIMEOUT), 0)
+            self.assertEqual(p.stdout.read(), b"")
+
 
 def rest_of_screen(master):
     """What is left to read once the program has ended."""
