@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -298,6 +300,21 @@ TEST(dialogue, writes_the_results_of_digit_words_behind_blank_lines_through_many
         ASSERT_TRUE(t.output == expected)
             << "reads of " << chunk_size << ", first difference at byte "
             << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
+    }
+}
+
+// The kernel copies into a buffer fastest where it starts on a cache line,
+// of 64 bytes: the input that the reads fill and the output that the writes
+// take, wherever the buffers are kept.
+TEST(dialogue_buffers, start_each_buffer_on_a_cache_line)
+{
+    constexpr std::uintptr_t cache_line = 64;
+    static folvane::dialogue_buffers kept_static;
+    const auto on_the_heap = std::make_unique<folvane::dialogue_buffers>();
+    for (const folvane::dialogue_buffers *buffers :
+         {&shared_buffers(), &kept_static, on_the_heap.get()}) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffers->input.begin()) % cache_line, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffers->output.data()) % cache_line, 0u);
     }
 }
 
