@@ -21,6 +21,7 @@ using folvane::testing::memory_sink;
 using folvane::testing::memory_source;
 using folvane::testing::shared_buffers;
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 constexpr std::string_view title_and_prompt = "Folvane\nEnter Upper Range: 978";
 
@@ -439,16 +440,35 @@ TEST(dialogue, writes_pending_output_before_every_read)
     EXPECT_EQ(source.watched_at_reads, expected);
 }
 
-TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
+// The output goes out in blocks as full as the room kept for a word's output
+// leaves them, each more than output_buffer_size - longest_word_output bytes
+// but the last before a read, which writes out what is pending: the title
+// line and prompt before the first, and a block begun before every other.
+// So the writes are no more than those blocks, one for each read that
+// brings bytes: with the input in one read, one more.  The words' results
+// fill many blocks: digit words, and words of the general path with short
+// and with the longest results.
+TEST(dialogue, collects_the_output_of_many_words_into_full_blocks)
 {
-    std::string input;
-    for (int i = 0; i < 100000; ++i)
-        input += "030640615\n";
-    memory_source source(input);
-    memory_sink sink;
-    (void)folvane::run_dialogue(source, sink, shared_buffers());
-    EXPECT_EQ(sink.text.size(), title_and_prompt.size() + 100000 * (title_and_prompt.size() + 17));
-    EXPECT_LT(sink.writes, 100u);
+    constexpr std::size_t block = folvane::output_buffer_size - folvane::longest_word_output;
+    for (const std::string_view word : {"030640615\n"sv, "1\n"sv, "12345678a\n"sv,
+                                        "\x80\x80\x80\x80\x80\x80\x80\x80\x81\n"sv}) {
+        for (const std::size_t reads : {1U, 16U}) {
+            std::string input;
+            while (input.size() + word.size() <= reads * folvane::input_buffer_size)
+                input += word;
+            memory_source source(input);
+            memory_sink sink;
+            (void)folvane::run_dialogue(source, sink, shared_buffers());
+            const std::size_t result_size =
+                result_of(word.substr(0, word.size() - 1)).size() + 2 + title_and_prompt.size();
+            ASSERT_EQ(sink.text.size(),
+                      title_and_prompt.size() + input.size() / word.size() * result_size);
+            const std::size_t blocks = (sink.text.size() + block - 1) / block;
+            EXPECT_LE(sink.writes, blocks + reads)
+                << word << ", reads of the whole input buffer: " << reads;
+        }
+    }
 }
 
 // A failed read is no end of input: the word that it may have stopped in
