@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
@@ -280,6 +281,63 @@ TEST(dialogue, finds_the_word_after_a_short_one_whose_chunk_ends_in_white_space)
                 }
             }
         }
+    }
+}
+
+// The sums that nine digits' weights make from each position on: all from 0
+// to 486 at the first, but 1 and 485.
+using digit_sums = std::array<std::bitset<folvane::isbn10_largest_digit_sum + 1>, 10>;
+
+digit_sums sums_made_from_each_position()
+{
+    digit_sums makes{};
+    makes[9].set(0);
+    for (std::size_t p = 9; p-- > 0;)
+        for (std::size_t digit = 0; digit <= 9; ++digit)
+            makes[p] |= makes[p + 1] << digit * (10 - p);
+    return makes;
+}
+
+// Nine digits of the weighted sum given, which they can make: each digit the
+// largest that leaves a sum which the digits behind it make.
+std::string digits_of_sum(const digit_sums &makes, std::size_t sum)
+{
+    std::string body;
+    for (std::size_t p = 0; p < 9; ++p) {
+        std::size_t digit = 9;
+        while (digit * (10 - p) > sum || !makes[p + 1][sum - digit * (10 - p)])
+            --digit;
+        body += static_cast<char>('0' + digit);
+        sum -= digit * (10 - p);
+    }
+    return body;
+}
+
+// The check character of a digit word, which the fast path looks up by its
+// weighted sum, on every sum that nine digits can have, in the loop of the
+// digit run and, in reads of a few bytes, for words that run across reads.
+TEST(dialogue, writes_the_check_character_of_digit_words_of_every_sum)
+{
+    const digit_sums makes = sums_made_from_each_position();
+    ASSERT_EQ(makes[0].count(), makes[0].size() - 2);
+    std::string input;
+    std::string expected(title_and_prompt);
+    for (std::size_t sum = 0; sum < makes[0].size(); ++sum) {
+        if (!makes[0][sum])
+            continue;
+        const std::string body = digits_of_sum(makes, sum);
+        std::size_t weighted = 0;
+        for (std::size_t p = 0; p < 9; ++p)
+            weighted += static_cast<std::size_t>(body[p] - '0') * (10 - p);
+        ASSERT_EQ(weighted, sum) << body;
+        input.append(body).append("\n");
+        expected.append(result_of(body)).append("\n\n").append(title_and_prompt);
+    }
+    for (std::size_t chunk_size : {std::string::npos, std::size_t{7}}) {
+        const transcript t = converse(input, chunk_size);
+        ASSERT_TRUE(t.output == expected)
+            << "reads of " << chunk_size << ", first difference at byte "
+            << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
     }
 }
 
