@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -341,27 +342,6 @@ TEST(dialogue, writes_the_check_character_of_digit_words_of_every_sum)
     }
 }
 
-// Digit words behind blank lines, whose white space runs on past the
-// sixteen bytes at the word's start, many output blocks' worth and now and
-// then behind fewer of them, read whole and in reads that end anywhere.
-TEST(dialogue, writes_the_results_of_digit_words_behind_blank_lines_through_many_blocks)
-{
-    std::string input;
-    std::string expected(title_and_prompt);
-    for (std::size_t i = 0; i < 3 * folvane::output_buffer_size / 16; ++i) {
-        input.append(i % 3 == 0 ? "080442957" : "030640615").append(i % 997 == 0 ? 2 : 11, '\n');
-        expected.append(i % 3 == 0 ? "ISBN=080442957X" : "ISBN=0306406152")
-            .append("\n\n")
-            .append(title_and_prompt);
-    }
-    for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
-        const transcript t = converse(input, chunk_size);
-        ASSERT_TRUE(t.output == expected)
-            << "reads of " << chunk_size << ", first difference at byte "
-            << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
-    }
-}
-
 // The kernel copies into a buffer fastest where it starts on a cache line,
 // of 64 bytes: the input that the reads fill and the output that the writes
 // take, wherever the buffers are kept.
@@ -397,10 +377,41 @@ TEST(dialogue, reads_a_long_word_whole_and_converts_its_start)
     }
 }
 
+// A long dialogue, built word by word: its input, and its output with lines
+// that end in a line feed.
+struct long_dialogue {
+    explicit long_dialogue(std::string what, std::string start = "")
+        : name(std::move(what)), input(std::move(start))
+    {
+    }
+
+    std::string name;
+    std::string input;
+    std::string output = std::string(title_and_prompt);
+
+    void add(std::string_view word, std::string_view result)
+    {
+        input += word;
+        output.append(result).append("\n\n").append(title_and_prompt);
+    }
+};
+
+// Digit words behind blank lines, whose white space runs on past the
+// sixteen bytes at the word's start, many output blocks' worth and now and
+// then behind fewer of them.
+std::vector<long_dialogue> digit_words_behind_blank_lines()
+{
+    long_dialogue d("digit words behind blank lines");
+    for (std::size_t i = 0; i < 3 * folvane::output_buffer_size / 16; ++i)
+        d.add((i % 3 == 0 ? "080442957"s : "030640615"s).append(i % 997 == 0 ? 2 : 11, '\n'),
+              i % 3 == 0 ? "ISBN=080442957X" : "ISBN=0306406152");
+    return {d};
+}
+
 // Runs of words longer than the input buffer, shifted by up to nine bytes, so
 // that some read ends inside a word at each of its positions: nine digits,
 // thirteen with CR LF, and a short word.
-TEST(dialogue, carries_words_across_the_input_buffer_end)
+std::vector<long_dialogue> words_across_the_input_buffer_end()
 {
     struct kind {
         std::string_view input, result;
@@ -408,26 +419,22 @@ TEST(dialogue, carries_words_across_the_input_buffer_end)
     constexpr kind kinds[] = {{"030640615\n", "ISBN=0306406152"},
                               {"9780306406157\r\n", "ISBN=9780306404"},
                               {"08044295 \n", "ISBN=08044295-48X"}};
-    const std::size_t words = 3 * folvane::input_buffer_size / 10;
+    std::vector<long_dialogue> dialogues;
     for (std::size_t shift = 0; shift < 10; ++shift) {
-        std::string input(shift, ' ');
-        std::string expected(title_and_prompt);
-        for (std::size_t i = 0; i < words; ++i) {
-            input += kinds[i % 3].input;
-            expected.append(kinds[i % 3].result).append("\n\n").append(title_and_prompt);
-        }
-        const transcript t = converse(input);
-        const auto difference = std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
-        ASSERT_TRUE(t.output == expected)
-            << "shift " << shift << ", first difference at byte " << difference;
+        long_dialogue d("words across the input buffer's end, shifted by " + std::to_string(shift),
+                        std::string(shift, ' '));
+        for (std::size_t i = 0; i < 3 * folvane::input_buffer_size / 10; ++i)
+            d.add(kinds[i % 3].input, kinds[i % 3].result);
+        dialogues.push_back(std::move(d));
     }
+    return dialogues;
 }
 
 // Runs of digit words, whose results fill the output buffer many times over,
 // broken by words whose results are longer or shorter, at every distance
 // from a buffer's start and end, and by digit words that run across reads,
 // whose results have the same length as the fast path's.
-TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
+std::vector<long_dialogue> runs_of_digit_words_among_other_words()
 {
     struct kind {
         std::string_view input, result;
@@ -435,53 +442,67 @@ TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
     constexpr kind others[] = {{"12345678a ", "ISBN=12345678497"},
                                {"1\n", "ISBN=1-48-48-48-48-48-48-48-4812"},
                                {"080442957\n", "ISBN=080442957X"}};
-    std::string input;
-    std::string expected(title_and_prompt);
+    long_dialogue d("runs of digit words among other words");
     std::size_t run = 1;
-    for (std::size_t i = 0; input.size() < 8 * folvane::input_buffer_size; ++i) {
-        for (std::size_t word = 0; word < run; ++word) {
-            input += "030640615\n";
-            expected.append("ISBN=0306406152\n\n").append(title_and_prompt);
-        }
-        input += others[i % 3].input;
-        expected.append(others[i % 3].result).append("\n\n").append(title_and_prompt);
+    for (std::size_t i = 0; d.input.size() < 8 * folvane::input_buffer_size; ++i) {
+        for (std::size_t word = 0; word < run; ++word)
+            d.add("030640615\n", "ISBN=0306406152");
+        d.add(others[i % 3].input, others[i % 3].result);
         run = run * 7 % 4099;
     }
-    for (std::string_view newline : {"\n", "\r\n"}) {
-        for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
-            const transcript t = converse(input, chunk_size, newline);
-            const std::string wanted = with_line_ends(expected, newline);
-            const auto difference = std::ranges::mismatch(t.output, wanted).in1 - t.output.begin();
-            ASSERT_TRUE(t.output == wanted)
-                << "reads of " << chunk_size << ", line end of " << newline.size()
-                << ", first difference at byte " << difference;
-        }
-    }
+    return {d};
 }
 
 // The longest output of a word, CR LF line ends and nine values of four
 // characters with a check value of two, at every distance from the output
 // buffer's end: results of another length go before them, as many as it
 // takes to shift them by each byte in turn.
-TEST(dialogue, has_room_for_the_longest_word_output_at_every_distance_from_the_buffer_end)
+std::vector<long_dialogue> longest_word_output_at_every_distance_from_the_buffer_end()
 {
-    const std::string longest_word = "\x80\x80\x80\x80\x80\x80\x80\x80\x81";
     const std::string longest_result = "ISBN=-176-176-176-176-176-176-176-176-17520";
-    const std::string short_result = "ISBN=1-48-48-48-48-48-48-48-4812";
     const std::size_t longest = longest_result.size() + 4 + title_and_prompt.size() + 1;
+    std::vector<long_dialogue> dialogues;
     for (std::size_t shift = 0; shift < longest; ++shift) {
-        std::string input;
-        std::string expected(title_and_prompt);
-        for (std::size_t i = 0; i < shift; ++i) {
-            input += "1\n";
-            expected.append(short_result).append("\n\n").append(title_and_prompt);
+        long_dialogue d("the longest word output, shifted by " + std::to_string(shift));
+        for (std::size_t i = 0; i < shift; ++i)
+            d.add("1\n", "ISBN=1-48-48-48-48-48-48-48-4812");
+        for (std::size_t i = 0; i < 2 * folvane::output_buffer_size / longest; ++i)
+            d.add("\x80\x80\x80\x80\x80\x80\x80\x80\x81\r\n", longest_result);
+        dialogues.push_back(std::move(d));
+    }
+    return dialogues;
+}
+
+struct long_dialogues {
+    std::vector<long_dialogue> (*make)();
+    std::vector<std::size_t> read_sizes;
+    std::vector<std::string_view> line_ends;
+};
+
+const long_dialogues long_dialogue_cases[] = {
+    {digit_words_behind_blank_lines, {std::string::npos, 4093}, {"\n"}},
+    {words_across_the_input_buffer_end, {std::string::npos}, {"\n"}},
+    {runs_of_digit_words_among_other_words, {std::string::npos, 4093}, {"\n", "\r\n"}},
+    {longest_word_output_at_every_distance_from_the_buffer_end, {std::string::npos}, {"\r\n"}},
+};
+
+// Dialogues that fill the input and the output buffer many times over, read
+// whole and in reads that end anywhere, written byte for byte.
+TEST(dialogue, writes_long_dialogues_through_many_buffers_exactly)
+{
+    for (const long_dialogues &c : long_dialogue_cases) {
+        for (const long_dialogue &d : c.make()) {
+            for (std::string_view newline : c.line_ends) {
+                const std::string wanted = with_line_ends(d.output, newline);
+                for (std::size_t chunk_size : c.read_sizes) {
+                    const transcript t = converse(d.input, chunk_size, newline);
+                    ASSERT_TRUE(t.output == wanted)
+                        << d.name << ", reads of " << chunk_size << ", line end of "
+                        << newline.size() << ", first difference at byte "
+                        << std::ranges::mismatch(t.output, wanted).in1 - t.output.begin();
+                }
+            }
         }
-        for (std::size_t i = 0; i < 2 * folvane::output_buffer_size / longest; ++i) {
-            input += longest_word + "\r\n";
-            expected.append(longest_result).append("\n\n").append(title_and_prompt);
-        }
-        const transcript t = converse(input, std::string::npos, "\r\n");
-        ASSERT_TRUE(t.output == with_line_ends(expected, "\r\n")) << "shifted by " << shift;
     }
 }
 
