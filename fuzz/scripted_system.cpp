@@ -43,7 +43,7 @@ class scripted_system final : public testing::system_stub {
     system_record record;
 
   private:
-    char step_of(std::size_t call, bool write) const;
+    [[nodiscard]] char step_of(std::size_t call, bool write) const;
     static bool pass_fault(char step, bool &fault_made);
 
     system_script script_;

@@ -6,9 +6,9 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cerrno>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/resource.h>

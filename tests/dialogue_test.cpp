@@ -268,13 +268,12 @@ TEST(dialogue, finds_the_word_after_a_short_one_whose_chunk_ends_in_white_space)
                 std::string gap;
                 for (std::size_t i = length; i < next_at; ++i)
                     gap += " \t\n\v\f\r\n"[i % 7];
-                const std::string input =
-                    "030640615\n030640615\n" + short_word + gap + "080442957\n" + short_word +
-                    gap + "12\n030640615\n";
+                std::string input = "030640615\n030640615\n";
+                input.append(short_word).append(gap).append("080442957\n");
+                input.append(short_word).append(gap).append("12\n030640615\n");
                 const std::string expected = dialogue_text(
-                    {"ISBN=0306406152", "ISBN=0306406152", result_of(short_word),
-                     "ISBN=080442957X", result_of(short_word), result_of("12"),
-                     "ISBN=0306406152"});
+                    {"ISBN=0306406152", "ISBN=0306406152", result_of(short_word), "ISBN=080442957X",
+                     result_of(short_word), result_of("12"), "ISBN=0306406152"});
                 for (std::size_t chunk_size : {std::string::npos, std::size_t{20}}) {
                     EXPECT_EQ(converse(input, chunk_size).output, expected)
                         << "a word of " << length << " bytes of " << filler.substr(0, 1)
@@ -530,8 +529,8 @@ TEST(dialogue, writes_pending_output_before_every_read)
 TEST(dialogue, collects_the_output_of_many_words_into_full_blocks)
 {
     constexpr std::size_t block = folvane::output_buffer_size - folvane::longest_word_output;
-    for (const std::string_view word : {"030640615\n"sv, "1\n"sv, "12345678a\n"sv,
-                                        "\x80\x80\x80\x80\x80\x80\x80\x80\x81\n"sv}) {
+    for (const std::string_view word :
+         {"030640615\n"sv, "1\n"sv, "12345678a\n"sv, "\x80\x80\x80\x80\x80\x80\x80\x80\x81\n"sv}) {
         for (const std::size_t reads : {1U, 16U}) {
             std::string input;
             while (input.size() + word.size() <= reads * folvane::input_buffer_size)

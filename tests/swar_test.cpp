@@ -460,7 +460,7 @@ TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_en
 TEST(find_white_space, finds_the_first_of_two_white_bytes_in_one_search)
 {
     constexpr std::string_view white = " \t\n\v\f\r";
-    constexpr std::size_t farthest = 8 * 16;
+    constexpr std::size_t farthest = std::size_t{8} * 16;
     marked_texts texts(longest_run + farthest + run_on + 2);
     for (std::size_t length = 0; length <= longest_run; ++length) {
         for (std::size_t gap = 1; gap <= farthest; ++gap) {
