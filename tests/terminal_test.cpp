@@ -1,19 +1,25 @@
 // The cursor at a terminal, as the program follows it to leave the shell's
 // prompt, and a diagnostic, a line of their own.
+#include "console.hpp"
 #include "support/memory_streams.hpp"
+#include "support/stub_system.hpp"
 #include "terminal.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using folvane::testing::memory_sink;
+using namespace std::string_view_literals;
 using folvane::testing::memory_source;
 
 constexpr std::string_view prompt = "Enter Upper Range: 978";
@@ -267,6 +273,54 @@ TEST(shown_sink, adds_no_line_end_without_keys_and_reports_a_failed_one)
     EXPECT_EQ(output.write_all(result_and_prompt), ENOSPC);
     EXPECT_EQ(full.text, prompt);
     EXPECT_TRUE(typed_cursor.behind_typed_keys(0));
+}
+
+// A console that shows what is typed, and whose reads hand out a text whole.
+class typing_console final : public folvane::testing::system_stub {
+  public:
+    explicit typing_console(std::string_view typed) : typed_(typed) {}
+    folvane::io_count read(int, void *buffer, std::size_t size) override
+    {
+        const std::size_t count = std::min(size, typed_.size());
+        std::memcpy(buffer, typed_.data(), count);
+        typed_.remove_prefix(count);
+        return static_cast<folvane::io_count>(count);
+    }
+    folvane::io_count write(int, const void *, std::size_t size) override
+    {
+        return static_cast<folvane::io_count>(size);
+    }
+    [[nodiscard]] bool is_terminal(int) const override { return true; }
+    [[nodiscard]] bool echoes(int) const override { return true; }
+
+  private:
+    std::string_view typed_;
+};
+
+// Where a byte 26 ends the input, as on Windows, the console showed the
+// bytes behind it too, the Enter that ended the line among them: the
+// cursor follows what the read took, not what it handed on, and the answer
+// needs no line end of its own.  Behind a Ctrl-Z and no Enter, as the last
+// bytes of a read, the cursor is still in the typed line.
+TEST(echoed_source, follows_the_bytes_that_a_byte_26_cut_off)
+{
+    constexpr folvane::text_conventions windows_text = {"\r\n", true};
+    for (const auto &[typed, at_line_start] :
+         {std::pair{"030640615\x1a\r\n"sv, true}, std::pair{"030640615\x1a"sv, false}}) {
+        const typing_console console(typed);
+        folvane::fd_source keys(0, folvane::testing::system_stub::calls, windows_text);
+        folvane::terminal_cursor cursor;
+        memory_sink screen("\r\n");
+        folvane::shown_sink output(screen, &keys, cursor);
+        ASSERT_EQ(output.write_all(prompt), 0);
+        folvane::echoed_source input(keys, &keys, cursor);
+        std::array<char, 64> buffer{};
+        EXPECT_EQ(std::string_view(buffer.data(), input.read(buffer).bytes), "030640615");
+        EXPECT_EQ(cursor.at_line_start(), at_line_start) << typed;
+        EXPECT_EQ(cursor.behind_typed_keys(0), !at_line_start) << typed;
+        EXPECT_EQ(input.read(buffer).bytes, 0u) << "after the byte 26";
+        EXPECT_EQ(keys.bytes_last_read(), 0u) << "after the byte 26";
+    }
 }
 
 TEST(leave_line_start, ends_the_line_only_where_the_cursor_is_in_one_and_reports_a_failure)
