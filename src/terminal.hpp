@@ -46,7 +46,8 @@ class terminal_cursor {
 };
 
 // The input.  When keys is given, the input is typed at the terminal that
-// the output goes to, and the cursor follows its echo.
+// the output goes to, and the cursor follows its echo: keys is then the
+// keyboard of input itself, which says what each of its reads took.
 class echoed_source final : public byte_source {
   public:
     echoed_source(byte_source &input, const keyboard *keys, terminal_cursor &cursor)
