@@ -152,8 +152,8 @@ folvane::dialogue_outcome run_on_console(const fuzz_plan &plan,
 {
     const folvane::text_conventions text{plan.newline, plan.ctrl_z_ends_input};
     folvane::fuzzing::start_script(script);
-    folvane::fd_source source(folvane::standard_input, folvane::fuzzing::scripted_calls, text);
-    folvane::fd_sink sink(folvane::standard_output, folvane::fuzzing::scripted_calls, text);
+    folvane::fd_source source(folvane::standard_input, folvane::testing::system_stub::calls, text);
+    folvane::fd_sink sink(folvane::standard_output, folvane::testing::system_stub::calls, text);
     return folvane::run_dialogue(source, sink, folvane::testing::shared_buffers());
 }
 

@@ -453,6 +453,30 @@ TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_en
     }
 }
 
+// A word of every length, then a white byte, then more of the word up to a
+// second white byte at every later position among the chunks that one test
+// of the search takes together, with the input's end behind both or between
+// them: the search finds the first, not the one that its chunk holds.
+TEST(find_white_space, finds_the_first_of_two_white_bytes_in_one_search)
+{
+    constexpr std::string_view white = " \t\n\v\f\r";
+    constexpr std::size_t farthest = std::size_t{8} * 16;
+    marked_texts texts(longest_run + farthest + run_on + 2);
+    for (std::size_t length = 0; length <= longest_run; ++length) {
+        for (std::size_t gap = 1; gap <= farthest; ++gap) {
+            const std::string text = word(length) + white[length % white.size()] + word(gap - 1) +
+                                     white[gap % white.size()] + word(run_on) + " ";
+            for (const std::size_t size : {text.size(), length + gap + 1, length + gap}) {
+                const char *const start = texts.place(text, size);
+                ASSERT_EQ(folvane::find_white_space(start, start + size) - start,
+                          static_cast<std::ptrdiff_t>(length))
+                    << "word of " << length << ", the second white byte " << gap
+                    << " behind the first, end at " << size;
+            }
+        }
+    }
+}
+
 } // namespace swar_search
 
 } // namespace
