@@ -24,10 +24,14 @@ inline constexpr std::size_t longest_line_end = 2; // CR LF
 inline constexpr std::size_t longest_result_end =
     3 * longest_line_end + title.size() + prompt.size();
 
-// A result line of nine values of up to four characters ("-176") and a check
-// character of up to two, then the result's end: the most that one word's output takes.
-inline constexpr std::size_t longest_word_output =
-    result_start.size() + isbn10_body_size * 4 + 2 + longest_result_end;
+// The longest decimal text of a byte's digit value, "-176".
+inline constexpr std::size_t longest_value_text = 4;
+
+// A result line of nine values and a check character, each as long as it
+// can be, then the result's end: the most that one word's output takes.
+inline constexpr std::size_t longest_word_output = result_start.size() +
+                                                   isbn10_body_size * longest_value_text +
+                                                   longest_check_character + longest_result_end;
 
 // The output of a word that begins with nine digits: "ISBN=", the digits, a
 // one-byte check character, then the result's end, laid out once in the
