@@ -4,11 +4,14 @@
 #include "digit_run.hpp"
 #include "general_path.hpp"
 #include "isbn10.hpp"
+#include "marked_input.hpp"
+#include "output_block.hpp"
 #include "swar.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace folvane {
 namespace {
@@ -44,9 +47,18 @@ struct entry_word {
     [[nodiscard]] isbn10_body body() const { return isbn10_body(start.data(), isbn10_body_size); }
 };
 
+// What the place of dialogue_buffers holds.
+struct buffers_in_place {
+    marked_input input;
+    alignas(64) output_buffer output;
+};
+
+static_assert(sizeof(buffers_in_place) <= dialogue_buffers::size &&
+              alignof(buffers_in_place) <= alignof(dialogue_buffers));
+
 class dialogue final : private other_words {
   public:
-    dialogue(byte_source &source, byte_sink &sink, dialogue_buffers &buffers)
+    dialogue(byte_source &source, byte_sink &sink, buffers_in_place &buffers)
         : source_(source), input_(buffers.input), layout_(sink.line_end()),
           output_(sink, buffers.output, layout_)
     {
@@ -223,7 +235,9 @@ dialogue_outcome dialogue::finish()
 
 dialogue_outcome run_dialogue(byte_source &input, byte_sink &output, dialogue_buffers &buffers)
 {
-    dialogue session(input, output, buffers);
+    // Made in place, and left there: nothing in it needs destroying.
+    auto *const in_place = ::new (static_cast<void *>(buffers.bytes.data())) buffers_in_place;
+    dialogue session(input, output, *in_place);
     return session.run();
 }
 

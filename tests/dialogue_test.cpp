@@ -1,5 +1,7 @@
 #include "dialogue.hpp"
 #include "isbn10.hpp"
+#include "marked_input.hpp"
+#include "output_block.hpp"
 #include "support/memory_streams.hpp"
 
 #include <gtest/gtest.h>
