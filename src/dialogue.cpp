@@ -9,12 +9,29 @@
 #include "swar.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace folvane {
 namespace {
+
+// The sixteen bytes at word, which must be readable, with those from
+// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
+// then zeros, which takes fewer instructions than a comparison with each
+// byte's place.
+chunk16 start_of_word(const char *word, std::size_t length)
+{
+    static constexpr auto ones_then_zeros = [] {
+        std::array<char, 2 * sizeof(chunk16)> bytes{};
+        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
+        return bytes;
+    }();
+    const std::size_t kept = std::min(length, sizeof(chunk16));
+    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
+    return load_sixteen(word) & mask;
+}
 
 // All that the dialogue needs of a word, however long: its start and its
 // length.

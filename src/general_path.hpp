@@ -44,22 +44,6 @@ inline constexpr auto exit_words_first_eight = [] {
 // in one store, and the first eight loaded as one number.
 using word_start = std::array<char, sizeof(chunk16)>;
 
-// The sixteen bytes at word, which must be readable, with those from
-// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
-// then zeros, which takes fewer instructions than a comparison with each
-// byte's place.
-inline chunk16 start_of_word(const char *word, std::size_t length)
-{
-    static constexpr auto ones_then_zeros = [] {
-        std::array<char, 2 * sizeof(chunk16)> bytes{};
-        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
-        return bytes;
-    }();
-    const std::size_t kept = std::min(length, sizeof(chunk16));
-    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
-    return load_sixteen(word) & mask;
-}
-
 // Compared as numbers: a word's first eight bytes, zeros behind a shorter
 // one, against each exit word's, and the lengths.
 inline bool is_exit_word(const word_start &start, std::uint64_t length)

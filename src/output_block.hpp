@@ -4,7 +4,6 @@
 
 #include "byte_stream.hpp"
 #include "dialogue_text.hpp"
-#include "isbn10.hpp"
 #include "swar.hpp"
 
 #include <algorithm>
@@ -77,18 +76,20 @@ class slot_writer {
     // Writes the result of a word whose first nine bytes are digits, given
     // its first sixteen bytes, into the next slot: the sixteen bytes over
     // the digits, the layout's sixteen behind the check character over the
-    // seven of them that do not belong there, then the check character.
-    // Fewer stores than the nine digits alone, which take two and a merge.
-    // The ninth digit is read back from the slot: one load, where both
-    // compilers, knowing what they stored there, would take it out of the
-    // vector register through the stack.  An empty asm hides that.
-    [[gnu::always_inline]] void put(chunk16 first_sixteen)
+    // seven of them that do not belong there, then the check character,
+    // which check_of gives for the sixteen bytes and the digits where they
+    // now lie.  Fewer stores than the nine digits alone, which take two and
+    // a merge.  check_of reads the ninth digit back from the slot: one load,
+    // where both compilers, knowing what they stored there, would take it
+    // out of the vector register through the stack (an empty asm hides that
+    // here), and where a read from the input would cost a copy of the
+    // input's pointer, which the loop has moved on by then.
+    template <class Check>
+    [[gnu::always_inline]] void put(chunk16 first_sixteen, Check check_of)
     {
         store_sixteen(next_ + result_layout::digits_at, first_sixteen);
         __asm__("" : "+r"(next_));
-        const char check =
-            isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
-                                         next_[result_layout::digits_at + isbn10_body_size - 1]);
+        const char check = check_of(first_sixteen, next_ + result_layout::digits_at);
         store_sixteen(next_ + result_layout::check_at + 1, after_check_);
         if constexpr (fill == slot_fill::chained) {
             store_sixteen(next_ + slot_bytes::tail_at, tail_);
@@ -174,9 +175,9 @@ class output_block {
     }
 
     // Writes the result of one word whose first nine bytes are digits,
-    // given its first sixteen bytes, into the next slot.  There must be room
-    // for one word's output.
-    void put_digit_result(chunk16 first_sixteen);
+    // given its first sixteen bytes and its check character, into the next
+    // slot.  There must be room for one word's output.
+    void put_digit_result(chunk16 first_sixteen, char check);
 
     // Writes out what is pending; false when the write failed.
     [[nodiscard]] bool flush();
@@ -232,16 +233,17 @@ inline slot_writer<slot_fill::chained> output_block::start_chain(const char *las
     return {out_, last, bytes_};
 }
 
-inline void output_block::put_digit_result(chunk16 first_sixteen)
+inline void output_block::put_digit_result(chunk16 first_sixteen, char check)
 {
     assert(out_ <= last_room());
+    const auto given = [check](chunk16, const char *) { return check; };
     if (in_slots_ && out_ < laid_out_end_) {
         slot_writer<slot_fill::into_copy> slots(out_, out_, bytes_);
-        slots.put(first_sixteen);
+        slots.put(first_sixteen, given);
         slots.hand_back(*this);
     } else {
         slot_writer<slot_fill::chained> slots = start_chain(out_);
-        slots.put(first_sixteen);
+        slots.put(first_sixteen, given);
         slots.hand_back(*this);
     }
 }
