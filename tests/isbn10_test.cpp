@@ -1,3 +1,5 @@
+// The check rule: digit values, check values and characters for any nine
+// bytes, and the fast path's weighted sums and check classes against it.
 #include "isbn10.hpp"
 
 #include <gtest/gtest.h>
