@@ -80,14 +80,14 @@ class dialogue final : private other_words {
           output_(sink, buffers.output, layout_)
     {
     }
-    [[nodiscard]] dialogue_outcome run();
+    [[nodiscard]] dialogue_outcome converse();
 
   private:
     // Each step says whether the dialogue goes on; one that ends it sets
     // end_ to how it ended.
     [[nodiscard]] bool take(const char *p, const char *end);
     void end_of_input();
-    [[nodiscard]] bool end_word(bool may_be_digit_word = true);
+    [[nodiscard]] bool take_word(bool may_be_digit_word = true);
     [[nodiscard]] bool take_other(const char *word, const char *word_end) override;
     [[nodiscard]] bool stop(dialogue_end end)
     {
@@ -102,14 +102,14 @@ class dialogue final : private other_words {
     output_block output_;
     digit_run digit_words_;
     entry_word word_;
-    // The start of a word that the digit run hands over: a member, not a
+    // The start of a word that digit_run hands over: a member, not a
     // local, which would cost a stack guard.
     word_start other_{};
     bool in_word_ = false; // word_ has reached the end of the input read so far
     dialogue_end end_ = dialogue_end::end_of_input; // how the dialogue ended, once it has
 };
 
-dialogue_outcome dialogue::run()
+dialogue_outcome dialogue::converse()
 {
     output_.put_text(layout_.title_and_prompt());
     for (;;) {
@@ -161,7 +161,7 @@ const char *find_word_end(const char *p, const char *end)
 // registers for the calls that it makes only when the output is full or
 // the word is a digit word.  A word whose first byte is known to be no
 // digit is no digit word, and is spared the test (may_be_digit_word).
-[[gnu::always_inline]] inline bool dialogue::end_word(bool may_be_digit_word)
+[[gnu::always_inline]] inline bool dialogue::take_word(bool may_be_digit_word)
 {
     if (is_exit_word(word_.start, word_.length))
         return stop(dialogue_end::exit_word);
@@ -173,7 +173,7 @@ const char *find_word_end(const char *p, const char *end)
     return true;
 }
 
-// Words run on from one read into the next: a word that reaches the end of
+// Words go on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
 bool dialogue::take(const char *p, const char *const end)
@@ -185,7 +185,7 @@ bool dialogue::take(const char *p, const char *const end)
             return true;
         p = word_end + 1; // past the white space that ended the word
         in_word_ = false;
-        if (!end_word())
+        if (!take_word())
             return false;
     }
     while (p != end) {
@@ -196,7 +196,7 @@ bool dialogue::take(const char *p, const char *const end)
         if (p == end)
             break;
         // Only a digit starts a digit word: one byte's test spares the
-        // others the run's own.  Their output waits for room in end_word.
+        // others digit_run's own.  Their output waits for room in take_word.
         const bool may_be_digit_word = is_digit(*p);
         if (may_be_digit_word) {
             if (!output_.make_room())
@@ -213,7 +213,7 @@ bool dialogue::take(const char *p, const char *const end)
             break;
         }
         p = word_end + 1;
-        if (!end_word(may_be_digit_word))
+        if (!take_word(may_be_digit_word))
             return false;
     }
     return true;
@@ -223,14 +223,15 @@ void dialogue::end_of_input()
 {
     if (in_word_) {
         in_word_ = false;
-        if (!end_word())
+        if (!take_word())
             return;
     }
     end_ = dialogue_end::end_of_input;
 }
 
-// A word that the digit run hands over, whole where it stands: the same as
-// end_word, but that an exit word stops the run before it, to end here.
+// A word that digit_run hands over, whole where it stands: the same as
+// take_word, but that an exit word makes digit_run stop before it, for the
+// dialogue to end there.
 bool dialogue::take_other(const char *word, const char *word_end)
 {
     const auto length = static_cast<std::size_t>(word_end - word);
@@ -255,7 +256,7 @@ dialogue_outcome run_dialogue(byte_source &input, byte_sink &output, dialogue_bu
     // Made in place, and left there: nothing in it needs destroying.
     auto *const in_place = ::new (static_cast<void *>(buffers.bytes.data())) buffers_in_place;
     dialogue session(input, output, *in_place);
-    return session.run();
+    return session.converse();
 }
 
 } // namespace folvane

@@ -1,5 +1,5 @@
-// The general path: what the dialogue does with a word that the digit run
-// does not take, from a copy of the word's start: whether it is an exit
+// The general path: what the dialogue does with a word that digit_run does
+// not take, from a copy of the word's start: whether it is an exit
 // word, and, for any other, its result line with the decimal value of each
 // of its first nine bytes.
 #pragma once
@@ -84,7 +84,7 @@ inline constexpr auto value_texts = [] {
 
 // The result line for any word's start, then the next title line and prompt:
 // no more than longest_word_output bytes.  In line both where the dialogue
-// ends a word and where the digit run hands one over, since a call costs
+// ends a word and where digit_run hands one over, since a call costs
 // more than its body's copies.
 [[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
                                                        const result_layout &layout)
@@ -98,13 +98,13 @@ inline constexpr auto value_texts = [] {
         at += value_texts.sizes[code];
     }
     out += at;
-    // The whole room of the check character is written, and the result's end
+    // The whole room of the check character is written, and the result's trailer
     // written over the rest of it when the character is shorter.
     const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
                                         start[isbn10_body_size - 1]);
     const check_character_text &check = check_characters_by_class[isbn10_check_class(sum)];
     std::memcpy(out, check.text.data(), longest_check_character);
-    return layout.put_result_end(out + check.size);
+    return layout.put_result_trailer(out + check.size);
 }
 
 } // namespace folvane

@@ -58,7 +58,7 @@ inline constexpr int isbn10_largest_digit_sum = 9 * isbn10_weights_sum;
 // summed, given as one number, the first in the lowest byte: of digits, or
 // of any bytes with their top bits flipped.  Eight codes are weighted at
 // once: each multiplication sums four products in the top 16 bits of a
-// 64-bit word.
+// 64-bit number.
 constexpr std::uint64_t isbn10_first_eight_codes_sum(std::uint64_t first_eight)
 {
     const std::uint64_t even = first_eight & 0x00FF00FF00FF00FF; // positions 0, 2, 4, 6
