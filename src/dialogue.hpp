@@ -28,7 +28,7 @@ struct dialogue_buffers {
     alignas(64) std::array<std::byte, size> bytes;
 };
 
-// Runs the whole dialogue.  Pending output is written out before every read,
+// Holds the whole dialogue.  Pending output is written out before every read,
 // so that the prompt is visible whenever the dialogue may wait for input, and
 // before it returns.  Line ends go out as the output's own.
 [[nodiscard]] dialogue_outcome run_dialogue(byte_source &input, byte_sink &output,
