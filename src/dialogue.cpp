@@ -99,6 +99,7 @@ class dialogue final : private other_words {
     byte_source &source_;
     marked_input &input_;
     const result_layout layout_;
+    const checks_and_trailers checks_and_trailers_{layout_};
     output_block output_;
     digit_run digit_words_;
     entry_word word_;
@@ -168,8 +169,9 @@ const char *find_word_end(const char *p, const char *end)
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
     if (!may_be_digit_word || !digit_run::put_if_digit_word(word_.body(), output_))
-        output_.compose_text(
-            [this](char *out) { return put_general_result(out, word_.start, layout_); });
+        output_.compose_text([this](char *out) {
+            return put_general_result(out, word_.start, checks_and_trailers_);
+        });
     return true;
 }
 
@@ -238,7 +240,8 @@ bool dialogue::take_other(const char *word, const char *word_end)
     store_sixteen(other_.data(), start_of_word(word, length));
     if (is_exit_word(other_, length))
         return false;
-    output_.compose_text([this](char *out) { return put_general_result(out, other_, layout_); });
+    output_.compose_text(
+        [this](char *out) { return put_general_result(out, other_, checks_and_trailers_); });
     return true;
 }
 

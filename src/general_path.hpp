@@ -82,12 +82,48 @@ inline constexpr auto value_texts = [] {
     return table;
 }();
 
+// The check character of each check class with the result's trailer
+// behind it, in the output's line ends, made once for each dialogue: one
+// copy of a fixed length and one length to add, where the two apart take
+// two copies and two lengths.
+class checks_and_trailers {
+  public:
+    explicit checks_and_trailers(const result_layout &layout)
+    {
+        for (std::size_t check_class = 0; check_class < texts_.size(); ++check_class) {
+            const check_character_text &check = check_characters_by_class[check_class];
+            char *const text = texts_[check_class].data();
+            std::memcpy(text, check.text.data(), check.size);
+            sizes_[check_class] =
+                static_cast<std::size_t>(layout.put_result_trailer(text + check.size) - text);
+        }
+    }
+
+    // Writes the check character of the class and the trailer at out, and
+    // returns where they end.
+    char *put(char *out, std::size_t check_class) const
+    {
+        std::memcpy(out, texts_[check_class].data(), copied);
+        return out + sizes_[check_class];
+    }
+
+  private:
+    // Copied whatever their lengths.  An entry of 64 bytes is found with a
+    // shift.
+    static constexpr std::size_t copied = longest_check_character + longest_result_trailer;
+    static constexpr std::size_t entry_size = 64;
+    static_assert(copied <= entry_size);
+
+    std::array<std::array<char, entry_size>, isbn10_check_classes> texts_{};
+    std::array<std::size_t, isbn10_check_classes> sizes_{};
+};
+
 // The result line for any word's start, then the next title line and prompt:
 // no more than longest_word_output bytes.  In line both where the dialogue
 // ends a word and where digit_run hands one over, since a call costs
 // more than its body's copies.
 [[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
-                                                       const result_layout &layout)
+                                                       const checks_and_trailers &checks)
 {
     std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
@@ -97,14 +133,9 @@ inline constexpr auto value_texts = [] {
         std::memcpy(out + at, value_texts.texts[code].data(), longest_value_text);
         at += value_texts.sizes[code];
     }
-    out += at;
-    // The whole room of the check character is written, and the result's trailer
-    // written over the rest of it when the character is shorter.
     const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
                                         start[isbn10_body_size - 1]);
-    const check_character_text &check = check_characters_by_class[isbn10_check_class(sum)];
-    std::memcpy(out, check.text.data(), longest_check_character);
-    return layout.put_result_trailer(out + check.size);
+    return checks.put(out + at, isbn10_check_class(sum));
 }
 
 } // namespace folvane
