@@ -160,8 +160,9 @@ const char *find_word_end(const char *p, const char *end)
 
 // In line where the words end: a call of its own would save and restore
 // registers for the calls that it makes only when the output is full or
-// the word is a digit word.  A word whose first byte is known to be no
-// digit is no digit word, and is spared the test (may_be_digit_word).
+// the word is a digit word.  A word known to be no digit word is spared the
+// test (may_be_digit_word); were one a digit word all the same, the general
+// path would write the same result.
 [[gnu::always_inline]] inline bool dialogue::take_word(bool may_be_digit_word)
 {
     if (is_exit_word(word_.start, word_.length))
@@ -199,8 +200,7 @@ bool dialogue::take(const char *p, const char *const end)
             break;
         // Only a digit starts a digit word: one byte's test spares the
         // others digit_run's own.  Their output waits for room in take_word.
-        const bool may_be_digit_word = is_digit(*p);
-        if (may_be_digit_word) {
+        if (is_digit(*p)) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
             if (const char *rest = digit_words_.take(p, input_, output_, *this); rest != p) {
@@ -215,7 +215,9 @@ bool dialogue::take(const char *p, const char *const end)
             break;
         }
         p = word_end + 1;
-        if (!take_word(may_be_digit_word))
+        // digit_run has taken every digit word whose end the read holds, as
+        // far as there is room, and room was made for one: this is none.
+        if (!take_word(false))
             return false;
     }
     return true;
