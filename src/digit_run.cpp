@@ -22,6 +22,14 @@ std::size_t lowest_byte_at(std::uint64_t flags)
     return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
 }
 
+// The check character of a digit word, given its first sixteen bytes and
+// where its digits lie.
+char check_of_digits(chunk16 first_sixteen, const char *digits)
+{
+    return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
+                                        digits[isbn10_body_size - 1]);
+}
+
 // Where a word ends and the next one starts.
 struct word_bounds {
     const char *end = nullptr;
@@ -107,7 +115,7 @@ template <class Slots>
     Slots slots = given;
     for (chunk16 word = load_sixteen(p); slots.has_room() && is_nine_digits_then_white_space(word);
          word = load_sixteen(p)) {
-        slots.put(word);
+        slots.put(word, check_of_digits);
         p = skip_white_space(p + sizeof(chunk16), end);
     }
     slots.hand_back(output);
@@ -149,7 +157,7 @@ template <class Slots>
     for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
         if (shape.fits(bytes)) [[likely]] {
             do {
-                slots.put(bytes);
+                slots.put(bytes, check_of_digits);
                 p += shape.length();
                 bytes = load_sixteen(p);
             } while (shape.fits(bytes) && slots.has_room());
@@ -159,7 +167,7 @@ template <class Slots>
         // A word of the shape before the last: the second in a row brings
         // it back, and the other is kept for the words between.
         if (former.fits(bytes)) {
-            slots.put(bytes);
+            slots.put(bytes, check_of_digits);
             const char *const word = p;
             p += former.length();
             if (word == after_former)
@@ -196,7 +204,7 @@ template <class Slots>
         after_misfit = bounds.next;
         // Loaded again, which costs nothing where no call came between,
         // rather than kept across a call, which costs clang a spill.
-        slots.put(load_sixteen(p));
+        slots.put(load_sixteen(p), check_of_digits);
         p = bounds.next;
     }
     slots.hand_back(output);
@@ -232,7 +240,8 @@ void digit_run::put_digit_result(isbn10_body body, output_block &output)
 {
     std::array<char, sizeof(chunk16)> bytes{};
     std::memcpy(bytes.data(), body.data(), body.size());
-    output.put_digit_result(load_sixteen(bytes.data()));
+    const chunk16 first_sixteen = load_sixteen(bytes.data());
+    output.put_digit_result(first_sixteen, check_of_digits(first_sixteen, body.data()));
 }
 
 } // namespace folvane

@@ -1,3 +1,6 @@
+// The console over a scripted system: writes and reads retried after
+// signals and short counts, waits on descriptors left non-blocking, failures
+// reported, and byte 26 where the platform ends the input with it.
 #include "console.hpp"
 #include "support/stub_system.hpp"
 

@@ -1,5 +1,11 @@
+// The whole dialogue over in-memory streams: transcripts at every read size
+// and line end, words and runs of white space at every offset from a chunk
+// and a read, exit words, long words, the output's room and its writes, and
+// failed reads and writes.
 #include "dialogue.hpp"
 #include "isbn10.hpp"
+#include "marked_input.hpp"
+#include "output_block.hpp"
 #include "support/memory_streams.hpp"
 
 #include <gtest/gtest.h>

@@ -273,9 +273,10 @@ TEST(word_shape, of_a_word_is_the_one_it_has_or_none)
     EXPECT_FALSE(folvane::word_shape::of_word(bytes.data(), bytes.data() + 10, bytes.data() + 11));
 }
 
-// The digit sum on a word's first eight bytes and its ninth, against the
-// rule, with each digit at each position among others.
-TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_position)
+// The digit codes' sum on a word's first eight bytes and its ninth, less
+// what the codes add, against the rule, with each digit at each position
+// among others.
+TEST(isbn10_digit_codes_sum, is_the_weighted_sum_of_every_digit_at_every_position)
 {
     for (std::size_t position = 0; position < 9; ++position) {
         for (char digit = '0'; digit <= '9'; ++digit) {
@@ -285,12 +286,11 @@ TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_posi
             for (std::size_t p = 0; p < 9; ++p)
                 sum += folvane::digit_value(bytes[p]) * static_cast<int>(10 - p);
             const folvane::chunk16 word = folvane::load_sixteen(bytes.data());
-            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::first_eight_in_text_order(word),
-                                                         bytes[8]),
-                      sum)
+            EXPECT_EQ(folvane::isbn10_digit_codes_sum(folvane::first_eight_in_text_order(word),
+                                                      bytes[8]) -
+                          folvane::isbn10_zero_codes_sum,
+                      static_cast<std::uint64_t>(sum))
                 << digit << " at " << position;
-            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::isbn10_body(bytes.data(), 9)),
-                      sum);
         }
     }
 }
