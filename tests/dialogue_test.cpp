@@ -349,16 +349,43 @@ TEST(dialogue, writes_the_check_character_of_digit_words_of_every_sum)
 
 // The kernel copies into a buffer fastest where it starts on a cache line,
 // of 64 bytes: the input that the reads fill and the output that the writes
-// take, wherever the buffers are kept.
+// take, wherever the buffers are kept.  The dialogue lays them out in the
+// place it is given, so what it hands the reads and writes is what counts.
 TEST(dialogue_buffers, start_each_buffer_on_a_cache_line)
 {
+    struct address_source final : folvane::byte_source {
+        std::uintptr_t first = 0;
+        folvane::io_result read(std::span<char> buffer) override
+        {
+            if (first == 0) {
+                first = reinterpret_cast<std::uintptr_t>(buffer.data());
+                constexpr std::string_view word = "030640615\n";
+                std::ranges::copy(word, buffer.begin());
+                return {word.size(), 0};
+            }
+            return {0, 0};
+        }
+    };
+    struct address_sink final : folvane::byte_sink {
+        std::uintptr_t first = 0;
+        int write_all(std::span<const char> bytes) override
+        {
+            if (first == 0)
+                first = reinterpret_cast<std::uintptr_t>(bytes.data());
+            return 0;
+        }
+    };
     constexpr std::uintptr_t cache_line = 64;
     static folvane::dialogue_buffers kept_static;
     const auto on_the_heap = std::make_unique<folvane::dialogue_buffers>();
-    for (const folvane::dialogue_buffers *buffers :
-         {&shared_buffers(), &kept_static, on_the_heap.get()}) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffers->input.begin()) % cache_line, 0u);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffers->output.data()) % cache_line, 0u);
+    for (folvane::dialogue_buffers *buffers : {&shared_buffers(), &kept_static, on_the_heap.get()}) {
+        address_source source;
+        address_sink sink;
+        (void)folvane::run_dialogue(source, sink, *buffers);
+        ASSERT_NE(source.first, 0u);
+        ASSERT_NE(sink.first, 0u);
+        EXPECT_EQ(source.first % cache_line, 0u);
+        EXPECT_EQ(sink.first % cache_line, 0u);
     }
 }
 
