@@ -36,7 +36,7 @@ endif()
 # A program that needs no shared library, for the Linux archives that run on
 # any distribution: a static PIE, which keeps the random load address, where
 # the C library has the start-up file for it (rcrt1.o); plain static, and a
-# note, where it has not (Debian's armhf and riscv64 cross glibc).
+# note, where it has not (Debian's armhf, armel and riscv64 cross glibc).
 option(FOLVANE_STATIC "Link the programs statically: static PIE where the toolchain can" OFF)
 if(FOLVANE_STATIC AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     include(CheckLinkerFlag)

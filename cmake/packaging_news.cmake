@@ -48,6 +48,53 @@ function(folvane_days_in_month year month out)
     set(${out} ${days} PARENT_SCOPE)
 endfunction()
 
+# The days since 1970 of a heading's date, its year, month and day as
+# written; stops at a day that the calendar does not have.
+function(folvane_news_days news heading year month day out)
+    # Leading zeros would make math() read octal.
+    string(REGEX REPLACE "^0([0-9])$" "\\1" month "${month}")
+    string(REGEX REPLACE "^0([0-9])$" "\\1" day "${day}")
+    folvane_days_in_month(${year} ${month} days_in_month)
+    if(day LESS 1 OR day GREATER days_in_month)
+        message(FATAL_ERROR "${news}: \"${heading}\" has no such date")
+    endif()
+    folvane_days_since_epoch(${year} ${month} ${day} days)
+    set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
+# A release's heading, "## VERSION (YYYY-MM-DD)": its version, its date as
+# written and that date's days since 1970.
+function(folvane_parse_news_heading news heading version_out date_out days_out)
+    if(NOT heading MATCHES "^${folvane_news_heading}$")
+        message(FATAL_ERROR "${news}: \"${heading}\" is not \"## VERSION (YYYY-MM-DD)\"")
+    endif()
+    # Copied first: every regular expression sets the matches anew.
+    set(version ${CMAKE_MATCH_1})
+    set(date ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+    folvane_news_days(${news} "${heading}" ${date} days)
+    list(JOIN date "-" date)
+    set(${version_out} ${version} PARENT_SCOPE)
+    set(${date_out} ${date} PARENT_SCOPE)
+    set(${days_out} ${days} PARENT_SCOPE)
+endfunction()
+
+# What TEXT says under a release's heading, up to the next heading: one list
+# of "- " items, each line that goes on indented by two.
+function(folvane_parse_news_changes news text heading release out)
+    string(FIND "${text}" "${heading}\n" start)
+    string(LENGTH "${heading}\n" length)
+    math(EXPR start "${start} + ${length}")
+    string(SUBSTRING "${text}" ${start} -1 changes)
+    string(FIND "${changes}" "\n## " end)
+    string(SUBSTRING "${changes}" 0 ${end} changes)
+    string(STRIP "${changes}" changes)
+    if(NOT "\n${changes}" MATCHES "^(\n- [^\n]+(\n  [^\n]+)*)+$")
+        message(FATAL_ERROR "${news}: the changes of ${release} are not one list of "
+                            "\"- \" items, each line that goes on indented by two")
+    endif()
+    set(${out} "${changes}" PARENT_SCOPE)
+endfunction()
+
 # Reads NEWS.md into news_versions, the versions newest first, and for each
 # version V news_date_V (YYYY-MM-DD), news_days_V (days since 1970) and
 # news_changes_V (its list as written).  The newest must be the version
@@ -60,44 +107,16 @@ function(folvane_read_news news version)
     set(versions)
     foreach(heading IN LISTS headings)
         string(STRIP "${heading}" heading)
-        if(NOT heading MATCHES "^${folvane_news_heading}$")
-            message(FATAL_ERROR "${news}: \"${heading}\" is not \"## VERSION (YYYY-MM-DD)\"")
-        endif()
-        # Copied first: every regular expression sets the matches anew.
-        set(release ${CMAKE_MATCH_1})
+        folvane_parse_news_heading(${news} "${heading}" release date days)
         list(FIND versions ${release} seen)
         if(NOT seen EQUAL -1)
             message(FATAL_ERROR "${news}: ${release} has two entries")
         endif()
-        set(year ${CMAKE_MATCH_2})
-        set(month ${CMAKE_MATCH_3})
-        set(day ${CMAKE_MATCH_4})
-        set(news_date_${release} "${year}-${month}-${day}")
-        # Leading zeros would make math() read octal.
-        string(REGEX REPLACE "^0([0-9])$" "\\1" month "${month}")
-        string(REGEX REPLACE "^0([0-9])$" "\\1" day "${day}")
-        folvane_days_in_month(${year} ${month} days_in_month)
-        if(day LESS 1 OR day GREATER days_in_month)
-            message(FATAL_ERROR "${news}: \"${heading}\" has no such date")
-        endif()
-        folvane_days_since_epoch(${year} ${month} ${day} news_days_${release})
-        # What follows the heading, up to the next one.
-        string(FIND "${text}" "${heading}\n" start)
-        string(LENGTH "${heading}\n" length)
-        math(EXPR start "${start} + ${length}")
-        string(SUBSTRING "${text}" ${start} -1 changes)
-        string(FIND "${changes}" "\n## " end)
-        string(SUBSTRING "${changes}" 0 ${end} changes)
-        string(STRIP "${changes}" changes)
-        if(NOT "\n${changes}" MATCHES "^(\n- [^\n]+(\n  [^\n]+)*)+$")
-            message(FATAL_ERROR "${news}: the changes of ${release} are not one list of "
-                                "\"- \" items, each line that goes on indented by two")
-        endif()
-        set(news_changes_${release} "${changes}")
+        folvane_parse_news_changes(${news} "${text}" "${heading}" ${release} changes)
         list(APPEND versions ${release})
-        foreach(name date days changes)
-            set(news_${name}_${release} "${news_${name}_${release}}" PARENT_SCOPE)
-        endforeach()
+        set(news_date_${release} ${date} PARENT_SCOPE)
+        set(news_days_${release} ${days} PARENT_SCOPE)
+        set(news_changes_${release} "${changes}" PARENT_SCOPE)
     endforeach()
     if(NOT versions)
         message(FATAL_ERROR "${news}: no release, \"## VERSION (YYYY-MM-DD)\"")

@@ -13,6 +13,7 @@ foreach(name spec_description spec_changelog)
     string(STRIP "${${name}}" ${name})
     string(REPLACE "%" "%%" ${name} "${${name}}")
 endforeach()
+list(JOIN folvane_rpm_documents " " spec_documents)
 set(source_extras ${packaging}/source)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/folvane.spec.in ${source_extras}/folvane.spec @ONLY)
 
@@ -52,14 +53,9 @@ foreach(pattern IN LISTS ignored)
     list(APPEND CPACK_SOURCE_IGNORE_FILES "${pattern}")
 endforeach()
 
-# packaging/source_tarball.cmake needs GNU tar and gzip, which every Debian
-# system has; the summary says so where they are not.
-find_program(FOLVANE_TAR NAMES gtar tar)
-find_program(FOLVANE_GZIP gzip)
-if(FOLVANE_TAR)
-    execute_process(COMMAND ${FOLVANE_TAR} --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
-endif()
-if(NOT tar_version MATCHES "GNU tar")
+# packaging/source_tarball.cmake needs GNU tar and gzip (cmake/packaging.cmake),
+# which every Debian system has; the summary says so where they are not.
+if(NOT FOLVANE_GNU_TAR)
     folvane_cannot_make("the source tarball" "no GNU tar: Debian's tar")
 elseif(NOT FOLVANE_GZIP)
     folvane_cannot_make("the source tarball" "no gzip: Debian's gzip")

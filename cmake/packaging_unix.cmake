@@ -4,7 +4,6 @@ include(GNUInstallDirs)
 
 # Manual pages and changelogs go out compressed, as Debian's policy asks,
 # without a time stamp, so that the same sources make the same package.
-find_program(FOLVANE_GZIP gzip)
 function(folvane_gzip source name out)
     set(compressed ${packaging}/${name}.gz)
     if(FOLVANE_GZIP)
@@ -51,6 +50,8 @@ install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT 
 install(FILES ${packaging}/copyright ${debian_changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/folvane
+    COMPONENT rpm EXCLUDE_FROM_ALL)
+install(FILES ${folvane_rpm_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR}
     COMPONENT rpm EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -100,16 +101,20 @@ string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses)
 set(CPACK_RPM_CHANGELOG_FILE ${packaging}/changelog.rpm)
+# Marked as the spec's %license marks it, so that this RPM and the one that
+# rpmbuild -ta makes hold the same files with the same flags (rpmbuild marks
+# whatever is under /usr/share/doc and /usr/share/man as a document itself).
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/folvane/LICENSE")
 
 # cpack names the packages after the machine that makes them (dpkg's and
 # uname's architecture); a cross build's are of the architecture it is built
 # for, and their dependencies those of that architecture's libraries
 # (cmake/debian_cross_depends.cmake).
 if(CMAKE_CROSSCOMPILING)
-    set(debian_architectures x86_64 amd64 i686 i386 aarch64 arm64 arm armhf riscv64 riscv64
-        s390x s390x)
-    set(rpm_architectures x86_64 x86_64 i686 i686 aarch64 aarch64 arm armv7hl riscv64 riscv64
-        s390x s390x)
+    set(debian_architectures x86_64 amd64 i686 i386 aarch64 arm64 arm armhf armv5tel armel
+        riscv64 riscv64 s390x s390x)
+    set(rpm_architectures x86_64 x86_64 i686 i686 aarch64 aarch64 arm armv7hl armv5tel armv5tel
+        riscv64 riscv64 s390x s390x)
     list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} processor)
     if(processor GREATER_EQUAL 0)
         math(EXPR processor "${processor} + 1")
@@ -118,5 +123,5 @@ if(CMAKE_CROSSCOMPILING)
     endif()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
     set(CPACK_FOLVANE_OBJDUMP ${CMAKE_OBJDUMP})
-    set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_cross_depends.cmake)
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_cross_depends.cmake)
 endif()

@@ -1,10 +1,9 @@
-# On Windows the program comes as a zip: folvane.exe with a README written
-# for Windows, the license and the manual as plain text beside it, every
-# text with the CR LF line ends that Notepad and the program itself use.
+# On Windows the program comes as a zip: folvane.exe with its users' README
+# (cmake/packaging_readme.cmake), the license and the manual as plain text
+# beside it, every text with the CR LF line ends that Notepad and the
+# program itself use.
 install(TARGETS folvane RUNTIME DESTINATION . COMPONENT program)
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${packaging}/README.txt
-    @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${packaging}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${packaging}/README.txt ${packaging}/LICENSE.txt DESTINATION . COMPONENT program)
 

@@ -1,7 +1,7 @@
-// Runs the whole dialogue on arbitrary bytes and compares it, byte for byte
+// Puts the whole dialogue through arbitrary bytes and compares it, byte for byte
 // and in how it ends, with the plainest reading of the rule: a byte-by-byte
-// loop with no fast path and no buffers of its own.  The dialogue runs once
-// in memory, and three times over the console and scripted system calls
+// loop with no fast path and no buffers of its own.  The dialogue goes through
+// them once in memory, and three times over the console and scripted system calls
 // (scripted_system.hpp): with interrupted, would-block and short calls, then
 // with one read failing, then with the output failing part way.
 
@@ -33,7 +33,7 @@ bool is_exit_word(std::string_view word)
            word == "END";
 }
 
-std::string prompt(std::string_view newline)
+std::string title_and_prompt(std::string_view newline)
 {
     return "Folvane" + std::string(newline) + "Enter Upper Range: 978";
 }
@@ -51,7 +51,7 @@ void append_result(std::string &output, std::string word, std::string_view newli
     const int check = 11 - sum % 11;
     output += check == 10 ? "X" : check == 11 ? "0" : std::to_string(check);
     output.append(newline).append(newline);
-    output += prompt(newline);
+    output += title_and_prompt(newline);
 }
 
 void expect(bool holds)
@@ -68,33 +68,36 @@ struct ended_word {
     bool exit_word = false;
 };
 
-struct reference_run {
+struct reference_transcript {
     std::string output;
     dialogue_end end = dialogue_end::end_of_input;
-    std::size_t prompt_size = 0;
+    std::size_t title_and_prompt_size = 0;
     std::vector<ended_word> ended; // in order; an exit word is the last
 };
 
-reference_run reference(std::string_view input, std::string_view newline)
+reference_transcript reference(std::string_view input, std::string_view newline)
 {
-    reference_run run{prompt(newline), dialogue_end::end_of_input, prompt(newline).size(), {}};
+    reference_transcript transcript{title_and_prompt(newline),
+                                    dialogue_end::end_of_input,
+                                    title_and_prompt(newline).size(),
+                                    {}};
     std::size_t i = 0;
     for (;;) {
         while (i < input.size() && is_white_space(input[i]))
             ++i;
         if (i == input.size())
-            return run;
+            return transcript;
         std::string word;
         while (i < input.size() && !is_white_space(input[i]))
             word += input[i++];
         const bool exit_word = is_exit_word(word);
         if (!exit_word)
-            append_result(run.output, word, newline);
+            append_result(transcript.output, word, newline);
         if (i < input.size())
-            run.ended.push_back({i, run.output.size(), exit_word});
+            transcript.ended.push_back({i, transcript.output.size(), exit_word});
         if (exit_word) {
-            run.end = dialogue_end::exit_word;
-            return run;
+            transcript.end = dialogue_end::exit_word;
+            return transcript;
         }
     }
 }
@@ -103,14 +106,14 @@ reference_run reference(std::string_view input, std::string_view newline)
 // bytes of the input: the results of every word that white space has ended
 // among them, and no more.  A word still open is not written, nor is it when
 // that read fails.  No read comes after an exit word.
-std::string_view written_before_read(const reference_run &run, std::size_t delivered)
+std::string_view written_before_read(const reference_transcript &transcript, std::size_t delivered)
 {
     const auto ended = std::ranges::partition_point(
-        run.ended, [&](const ended_word &word) { return word.white_space_at < delivered; });
-    if (ended == run.ended.begin())
-        return std::string_view(run.output).substr(0, run.prompt_size);
+        transcript.ended, [&](const ended_word &word) { return word.white_space_at < delivered; });
+    if (ended == transcript.ended.begin())
+        return std::string_view(transcript.output).substr(0, transcript.title_and_prompt_size);
     expect(!std::prev(ended)->exit_word);
-    return std::string_view(run.output).substr(0, std::prev(ended)->output_size);
+    return std::string_view(transcript.output).substr(0, std::prev(ended)->output_size);
 }
 
 // The ways the input can be given: its first byte picks the line ends, CR LF
@@ -147,21 +150,21 @@ std::size_t pick(std::size_t count, unsigned choice)
 }
 
 // The dialogue over fd_source and fd_sink and the scripted calls.
-folvane::dialogue_outcome run_on_console(const fuzz_plan &plan,
-                                         const folvane::fuzzing::system_script &script)
+folvane::dialogue_outcome dialogue_on_console(const fuzz_plan &plan,
+                                              const folvane::fuzzing::system_script &script)
 {
     const folvane::text_conventions text{plan.newline, plan.ctrl_z_ends_input};
     folvane::fuzzing::start_script(script);
-    folvane::fd_source source(folvane::standard_input, folvane::fuzzing::scripted_calls, text);
-    folvane::fd_sink sink(folvane::standard_output, folvane::fuzzing::scripted_calls, text);
+    folvane::fd_source source(folvane::standard_input, folvane::testing::system_stub::calls, text);
+    folvane::fd_sink sink(folvane::standard_output, folvane::testing::system_stub::calls, text);
     return folvane::run_dialogue(source, sink, folvane::testing::shared_buffers());
 }
 
-// What every console run must show, however it ends: the output due before
+// What every dialogue over the console must show, however it ends: the output due before
 // each read written, no call after a failure, and a wait after each EAGAIN.
 // Only the sizes are compared at the reads: the output only grows, and the
 // caller compares what it ends as.
-void expect_calls_right(const reference_run &expected)
+void expect_calls_right(const reference_transcript &expected)
 {
     const folvane::fuzzing::system_record &record = folvane::fuzzing::record();
     for (const auto &[delivered, written] : record.delivered_and_written_at_reads)
@@ -171,9 +174,10 @@ void expect_calls_right(const reference_run &expected)
 
 // Interrupted, would-block and short calls change nothing; returns the
 // reads made, the end of input's included.
-std::size_t expect_faults_passed(const fuzz_plan &plan, const reference_run &expected)
+std::size_t expect_faults_passed(const fuzz_plan &plan, const reference_transcript &expected)
 {
-    const folvane::dialogue_outcome outcome = run_on_console(plan, {plan.input, plan.schedule});
+    const folvane::dialogue_outcome outcome =
+        dialogue_on_console(plan, {plan.input, plan.schedule});
     expect_calls_right(expected);
     expect(outcome.end == expected.end && folvane::fuzzing::record().written == expected.output);
     return folvane::fuzzing::record().reads;
@@ -181,11 +185,12 @@ std::size_t expect_faults_passed(const fuzz_plan &plan, const reference_run &exp
 
 // A read fails, the one that would find the end of input maybe: what was due
 // before it has been written, and no more.
-void expect_read_failure(const fuzz_plan &plan, const reference_run &expected, std::size_t reads)
+void expect_read_failure(const fuzz_plan &plan, const reference_transcript &expected,
+                         std::size_t reads)
 {
     folvane::fuzzing::system_script script{plan.input, plan.schedule};
     script.failing_read = pick(reads, plan.read_failure);
-    const folvane::dialogue_outcome outcome = run_on_console(plan, script);
+    const folvane::dialogue_outcome outcome = dialogue_on_console(plan, script);
     const folvane::fuzzing::system_record &record = folvane::fuzzing::record();
     expect_calls_right(expected);
     expect(record.read_failed && outcome.end == dialogue_end::read_failed && outcome.error == EIO &&
@@ -193,12 +198,12 @@ void expect_read_failure(const fuzz_plan &plan, const reference_run &expected, s
 }
 
 // The output fails anywhere, or just fits: all of it that fits is written.
-void expect_write_failure(const fuzz_plan &plan, const reference_run &expected)
+void expect_write_failure(const fuzz_plan &plan, const reference_transcript &expected)
 {
     folvane::fuzzing::system_script script{plan.input, plan.schedule};
     script.capacity = expected.output.size() * plan.write_failure / 255;
     script.full_device = plan.write_failure % 2 == 0;
-    const folvane::dialogue_outcome outcome = run_on_console(plan, script);
+    const folvane::dialogue_outcome outcome = dialogue_on_console(plan, script);
     const folvane::fuzzing::system_record &record = folvane::fuzzing::record();
     expect_calls_right(expected);
     if (script.capacity == expected.output.size())
@@ -216,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const fuzz_plan plan = plan_of({reinterpret_cast<const char *>(data), size});
     const std::string_view text =
         plan.ctrl_z_ends_input ? plan.input.substr(0, plan.input.find('\x1a')) : plan.input;
-    const reference_run expected = reference(text, plan.newline);
+    const reference_transcript expected = reference(text, plan.newline);
 
     // In memory, in reads as long as the input buffer: inputs longer than it fill it.
     folvane::testing::memory_source source(text);

@@ -1,4 +1,4 @@
-// Runs the fuzz target over files and directories of inputs, so that the
+// Feeds the fuzz target the files and directories of inputs given, so that the
 // corpus is replayed as an ordinary test in builds without libFuzzer.
 
 #include <cstdint>

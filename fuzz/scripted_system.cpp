@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace folvane::fuzzing {
 namespace {
@@ -29,22 +30,34 @@ int fault_of(char step)
     return faults[(static_cast<unsigned char>(step) >> 4) % 4];
 }
 
-struct script_state {
-    system_script script;
+// The calls as the script has them, on the stub shared with the tests, which
+// notes the calls made after a failure or again after EAGAIN with no wait.
+class scripted_system final : public testing::system_stub {
+  public:
+    explicit scripted_system(const system_script &script) : script_(script) {}
+
+    io_count read(int fd, void *buffer, std::size_t size) override;
+    io_count write(int fd, const void *buffer, std::size_t size) override;
+    int wait(int fd, bool for_writing) override;
+
     system_record record;
-    std::size_t writes = 0;        // write calls that moved bytes
-    bool read_fault_made = false;  // the current read's fault has been made
-    bool write_fault_made = false; // the current write's fault has been made
-    bool waiting_to_read = false;  // EAGAIN was said, and no wait has followed yet
-    bool waiting_to_write = false;
+
+  private:
+    [[nodiscard]] char step_of(std::size_t call, bool write) const;
+    static bool pass_fault(char step, bool &fault_made);
+
+    system_script script_;
+    std::size_t writes_ = 0;        // write calls that moved bytes
+    bool read_fault_made_ = false;  // the current read's fault has been made
+    bool write_fault_made_ = false; // the current write's fault has been made
 };
 
-script_state state;
+std::unique_ptr<scripted_system> scripted;
 
 // The schedule byte of a call: writes go through the schedule from its far end.
-char step_of(std::size_t call, bool write)
+char scripted_system::step_of(std::size_t call, bool write) const
 {
-    const std::string_view schedule = state.script.schedule;
+    const std::string_view schedule = script_.schedule;
     if (schedule.empty())
         return '0';
     const std::size_t at = call % schedule.size();
@@ -52,41 +65,33 @@ char step_of(std::size_t call, bool write)
 }
 
 // Makes the call's fault the first time the call is made; false when it did.
-bool pass_fault(char step, bool &fault_made, bool &waiting)
+bool scripted_system::pass_fault(char step, bool &fault_made)
 {
-    if (waiting)
-        ++state.record.retries_without_wait;
-    waiting = false;
     const int fault = fault_of(step);
     if (fault == 0 || fault_made) {
         fault_made = false;
         return true;
     }
     fault_made = true;
-    waiting = fault == EAGAIN;
     errno = fault;
     return false;
 }
 
-io_count read_scripted(int fd, void *buffer, std::size_t size)
+io_count scripted_system::read(int fd, void *buffer, std::size_t size)
 {
-    system_record &record = state.record;
-    if (fd != standard_input || record.read_failed || record.write_failed) {
-        ++record.stray_calls;
-        errno = EBADF;
-        return -1;
-    }
+    if (fd != standard_input)
+        note_stray_call();
     record.delivered_and_written_at_reads.emplace_back(record.delivered, record.written.size());
     const char step = step_of(record.reads, false);
-    if (!pass_fault(step, state.read_fault_made, state.waiting_to_read))
+    if (!pass_fault(step, read_fault_made_))
         return -1;
-    if (record.reads == state.script.failing_read) {
+    if (record.reads == script_.failing_read) {
         record.read_failed = true;
         errno = EIO;
         return -1;
     }
     ++record.reads;
-    const std::string_view rest = state.script.input.substr(record.delivered);
+    const std::string_view rest = script_.input.substr(record.delivered);
     const std::size_t count = std::min(
         {size, read_sizes[static_cast<unsigned char>(step) % read_sizes.size()], rest.size()});
     std::memcpy(buffer, rest.data(), count);
@@ -94,83 +99,46 @@ io_count read_scripted(int fd, void *buffer, std::size_t size)
     return static_cast<io_count>(count);
 }
 
-io_count write_scripted(int fd, const void *buffer, std::size_t size)
+io_count scripted_system::write(int fd, const void *buffer, std::size_t size)
 {
-    system_record &record = state.record;
-    if (fd != standard_output || record.read_failed || record.write_failed) {
-        ++record.stray_calls;
-        errno = EBADF;
+    if (fd != standard_output)
+        note_stray_call();
+    const char step = step_of(writes_, true);
+    if (!pass_fault(step, write_fault_made_))
         return -1;
-    }
-    const char step = step_of(state.writes, true);
-    if (!pass_fault(step, state.write_fault_made, state.waiting_to_write))
-        return -1;
-    const std::size_t room =
-        state.script.capacity - std::min(state.script.capacity, record.written.size());
+    const std::size_t room = script_.capacity - std::min(script_.capacity, record.written.size());
     if (room == 0) {
         record.write_failed = true;
         errno = EPIPE;
-        return state.script.full_device ? 0 : -1;
+        return script_.full_device ? 0 : -1;
     }
-    ++state.writes;
+    ++writes_;
     const std::size_t count =
         std::min({size, write_sizes[static_cast<unsigned char>(step) % write_sizes.size()], room});
     record.written.append(static_cast<const char *>(buffer), count);
     return static_cast<io_count>(count);
 }
 
-int wait_scripted(int fd, bool for_writing)
+int scripted_system::wait(int fd, bool for_writing)
 {
-    (for_writing ? state.waiting_to_write : state.waiting_to_read) = false;
     if (fd != (for_writing ? standard_output : standard_input))
-        ++state.record.stray_calls;
+        note_stray_call();
     return 0;
 }
-
-bool is_terminal_scripted(int)
-{
-    return false;
-}
-
-bool same_terminal_scripted(int, int)
-{
-    return false;
-}
-
-std::size_t bytes_waiting_scripted(int)
-{
-    return 0;
-}
-
-bool echoes_scripted(int)
-{
-    return false;
-}
-
-void set_binary_scripted(int) {}
 
 } // namespace
 
 void start_script(const system_script &script)
 {
-    state = script_state{};
-    state.script = script;
+    scripted = std::make_unique<scripted_system>(script);
 }
 
 const system_record &record()
 {
-    return state.record;
+    system_record &record = scripted->record;
+    record.stray_calls = scripted->stray_calls;
+    record.retries_without_wait = scripted->retries_without_wait;
+    return record;
 }
-
-const system_calls scripted_calls = {
-    .read = read_scripted,
-    .write = write_scripted,
-    .wait = wait_scripted,
-    .is_terminal = is_terminal_scripted,
-    .same_terminal = same_terminal_scripted,
-    .bytes_waiting = bytes_waiting_scripted,
-    .echoes = echoes_scripted,
-    .set_binary = set_binary_scripted,
-};
 
 } // namespace folvane::fuzzing

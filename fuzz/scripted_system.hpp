@@ -8,6 +8,7 @@
 #pragma once
 
 #include "console.hpp"
+#include "support/stub_system.hpp"
 
 #include <cstddef>
 #include <string>
@@ -36,15 +37,15 @@ struct system_record {
     std::vector<std::pair<std::size_t, std::size_t>> delivered_and_written_at_reads;
     bool read_failed = false;
     bool write_failed = false;
-    std::size_t stray_calls = 0;          // after a failure, or on another descriptor
-    std::size_t retries_without_wait = 0; // a call again after EAGAIN, with no wait between
+    // After a failure, or on another descriptor; again after EAGAIN, with no
+    // wait between (noted by the stub that the tests share).
+    std::size_t stray_calls = 0;
+    std::size_t retries_without_wait = 0;
 };
 
-// Starts a new script; the calls below follow it until the next.
+// Starts a new script, which system_stub::calls follow until the next: for
+// fd_source on descriptor 0 and fd_sink on descriptor 1.
 void start_script(const system_script &script);
 [[nodiscard]] const system_record &record();
-
-// The calls, for fd_source on descriptor 0 and fd_sink on descriptor 1.
-extern const system_calls scripted_calls;
 
 } // namespace folvane::fuzzing

@@ -4,9 +4,10 @@
 # package bit for bit on any file system:
 #   a .deb   its three ar members' modes, which follow the umask: 0644; and
 #            its Installed-Size, which follows the file system;
-#   a .zip   its members' Unix user and group (the "ux" extra field): 0; and
-#            their order, which is the order in which the file system lists
-#            them: by name.
+#   a .zip   its members' Unix user and group (the "ux" extra field): 0;
+#            their DOS times, which are local time: UTC; and their order,
+#            which is the order in which the file system lists them: by
+#            name.
 # The packaged files and their checksums stay as made.
 #   perl normalize_package.pl PACKAGE...
 use strict;
@@ -108,6 +109,39 @@ sub zero_owner {
     }
 }
 
+# The "UT" extra field (id 0x5455: flags, then the times that they name,
+# modification first) of a header whose extra fields begin at $at: the
+# member's time in seconds since 1970.
+sub unix_time {
+    my ($header, $at, $extra_length) = @_;
+    for (my $end = $at + $extra_length; $at + 4 <= $end;) {
+        my ($id, $size) = unpack('v v', substr($$header, $at, 4));
+        return unpack('V', substr($$header, $at + 5, 4))
+            if $id == 0x5455 && ord(substr($$header, $at + 4, 1)) & 1;
+        $at += 4 + $size;
+    }
+    die "a zip member without its time in a UT field\n";
+}
+
+# Sets a header's DOS time and date, at $at, to its member's time in UTC.
+# libarchive writes them in the maker's time zone, and the same release
+# would give other bytes in Tokyo than in London; UTC is the time that the
+# UT field, which unzip prefers, already holds.
+sub set_dos_time {
+    my ($header, $at, $time) = @_;
+    my ($second, $minute, $hour, $day, $month, $year) = gmtime($time);
+    substr($$header, $at, 4) = pack('v v', $hour << 11 | $minute << 5 | $second >> 1,
+                                    ($year - 80) << 9 | ($month + 1) << 5 | $day);
+}
+
+# A local or central header with its owner and its DOS time, at $time_at,
+# set; its extra fields begin at $at.
+sub normalize_header {
+    my ($header, $time_at, $at, $extra_length) = @_;
+    zero_owner($header, $at, $extra_length);
+    set_dos_time($header, $time_at, unix_time($header, $at, $extra_length));
+}
+
 # The end record (the archive has no comment) says where the central
 # directory is; each of its entries names a member and where the member's
 # local header is, which is followed by the data up to the next member.
@@ -121,7 +155,7 @@ sub normalize_zip {
         my ($name, $extra, $comment, $local) = unpack('x28 v v v x8 V', substr($$archive, $at, 46));
         push @members, {name => substr($$archive, $at + 46, $name), local => $local,
                         central => substr($$archive, $at, 46 + $name + $extra + $comment)};
-        zero_owner(\$members[-1]{central}, 46 + $name, $extra);
+        normalize_header(\$members[-1]{central}, 12, 46 + $name, $extra);
         $at += 46 + $name + $extra + $comment;
     }
     my @stored = sort { $a->{local} <=> $b->{local} } @members;
@@ -130,7 +164,7 @@ sub normalize_zip {
         my $member = $stored[$index];
         $member->{data} = substr($$archive, $member->{local}, $next - $member->{local});
         my ($name, $extra) = unpack('x26 v v', $member->{data});
-        zero_owner(\$member->{data}, 30 + $name, $extra);
+        normalize_header(\$member->{data}, 10, 30 + $name, $extra);
     }
     my ($data, $central) = ('', '');
     for my $member (sort { $a->{name} cmp $b->{name} } @members) {

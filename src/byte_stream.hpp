@@ -50,6 +50,11 @@ class keyboard {
     // Whether the terminal shows the keys typed at it: false with its echo off.
     [[nodiscard]] virtual bool echoes() const = 0;
 
+    // How many bytes the last read took from the terminal, all of them
+    // typed: more than it handed on where a byte 26 ended the input among
+    // them.  The rest still lie in its buffer behind those handed on.
+    [[nodiscard]] virtual std::size_t bytes_last_read() const = 0;
+
   protected:
     ~keyboard() = default;
 };

@@ -27,6 +27,7 @@ fd_source::fd_source(int fd, const system_calls &calls, const text_conventions &
 
 io_result fd_source::read(std::span<char> buffer)
 {
+    last_read_ = 0;
     if (ended_)
         return {0, 0};
     io_count got;
@@ -34,6 +35,7 @@ io_result fd_source::read(std::span<char> buffer)
         if (!retry(calls_, fd_, false))
             return {0, errno};
     auto count = static_cast<std::size_t>(got);
+    last_read_ = count;
     if (ctrl_z_ends_input_) {
         if (const void *z = std::memchr(buffer.data(), '\x1a', count)) {
             count = static_cast<std::size_t>(static_cast<const char *>(z) - buffer.data());

@@ -65,12 +65,14 @@ class fd_source final : public byte_source, public keyboard {
     [[nodiscard]] bool is_terminal() const { return calls_.is_terminal(fd_); }
     [[nodiscard]] std::size_t bytes_waiting() const override { return calls_.bytes_waiting(fd_); }
     [[nodiscard]] bool echoes() const override { return calls_.echoes(fd_); }
+    [[nodiscard]] std::size_t bytes_last_read() const override { return last_read_; }
 
   private:
     int fd_ = -1;
     const system_calls &calls_;
     bool ctrl_z_ends_input_ = false;
     bool ended_ = false;
+    std::size_t last_read_ = 0; // a byte 26 and what followed it included
 };
 
 // Writes every byte, retrying interrupted and short writes and waiting on a

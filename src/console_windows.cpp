@@ -16,8 +16,22 @@
 #include <windows.h>
 
 namespace folvane {
+namespace {
+
+bool console_mode_of(int fd, unsigned long &mode)
+{
+    DWORD flags = 0;
+    const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (::GetConsoleMode(console, &flags) == 0)
+        return false;
+    mode = flags;
+    return true;
+}
+
+} // namespace
 
 int (*runtime_isatty)(int fd) = ::_isatty;
+bool (*console_mode)(int fd, unsigned long &mode) = console_mode_of;
 
 namespace {
 
@@ -63,11 +77,12 @@ std::size_t bytes_waiting_fd(int)
     return 0;
 }
 
+// The echo has a flag of its own, which a console may clear while it still
+// gathers lines: line input alone says nothing of what is shown.
 bool echoes_fd(int fd)
 {
-    DWORD mode = 0;
-    const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    return ::GetConsoleMode(console, &mode) != 0 && (mode & ENABLE_ECHO_INPUT) != 0;
+    unsigned long mode = 0;
+    return console_mode(fd, mode) && (mode & ENABLE_ECHO_INPUT) != 0;
 }
 
 void set_binary_fd(int fd)

@@ -7,4 +7,8 @@ namespace folvane {
 // _isatty: nonzero for a character device, the console among them.
 extern int (*runtime_isatty)(int fd);
 
+// GetConsoleMode of the console that fd is: false where fd is none, else
+// true with its input mode's flags in mode.
+extern bool (*console_mode)(int fd, unsigned long &mode);
+
 } // namespace folvane

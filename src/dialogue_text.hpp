@@ -20,18 +20,23 @@ inline constexpr std::string_view prompt = "Enter Upper Range: 978";
 inline constexpr std::string_view result_start = "ISBN=";
 inline constexpr std::size_t longest_line_end = 2; // CR LF
 
-// The end of a result line, its empty line and the next title line and prompt.
-inline constexpr std::size_t longest_result_end =
+// A result's trailer: the line end of its line, the empty line and the next
+// title line and prompt.
+inline constexpr std::size_t longest_result_trailer =
     3 * longest_line_end + title.size() + prompt.size();
 
-// A result line of nine values of up to four characters ("-176") and a check
-// character of up to two, then the result's end: the most that one word's output takes.
-inline constexpr std::size_t longest_word_output =
-    result_start.size() + isbn10_body_size * 4 + 2 + longest_result_end;
+// The longest decimal text of a byte's digit value, "-176".
+inline constexpr std::size_t longest_value_text = 4;
+
+// A result line of nine values and a check character, each as long as it
+// can be, then the result's trailer: the most that one word's output takes.
+inline constexpr std::size_t longest_word_output = result_start.size() +
+                                                   isbn10_body_size * longest_value_text +
+                                                   longest_check_character + longest_result_trailer;
 
 // The output of a word that begins with nine digits: "ISBN=", the digits, a
-// one-byte check character, then the result's end, laid out once in the
-// output's line ends.  The title line and prompt and the result's end, which
+// one-byte check character, then the result's trailer, laid out once in the
+// output's line ends.  The title line and prompt and the result's trailer, which
 // other results use, are read from the same text; the output block writes
 // digit words' results from it (output_block.hpp).
 class result_layout {
@@ -51,13 +56,13 @@ class result_layout {
     // The length of one result, and of one slot that holds it.
     [[nodiscard]] std::size_t size() const { return size_; }
 
-    // Writes the result's end at out and returns where it ends.  It copies
-    // longest_result_end bytes, whatever the line end, since a copy of a
+    // Writes the result's trailer at out and returns where it ends.  It copies
+    // longest_result_trailer bytes, whatever the line end, since a copy of a
     // fixed length takes a few moves where one of a varying length takes a
     // call.
-    char *put_result_end(char *out) const
+    char *put_result_trailer(char *out) const
     {
-        std::memcpy(out, text_.data() + check_at + 1, longest_result_end);
+        std::memcpy(out, text_.data() + check_at + 1, longest_result_trailer);
         return out + (size_ - check_at - 1);
     }
     [[nodiscard]] std::string_view title_and_prompt() const
@@ -73,7 +78,7 @@ class result_layout {
     }
 
   private:
-    static_assert(check_at + 1 + longest_result_end <= padded_size);
+    static_assert(check_at + 1 + longest_result_trailer <= padded_size);
 
     std::array<char, padded_size> text_{};
     std::size_t size_ = 0;

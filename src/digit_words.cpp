@@ -15,6 +15,14 @@
 namespace folvane {
 namespace {
 
+// The check character of a digit word, given its first sixteen bytes and
+// where its digits lie.
+char check_of_digits(chunk16 first_sixteen, const char *digits)
+{
+    return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
+                                        digits[isbn10_body_size - 1]);
+}
+
 // Where a word ends and the next one starts.
 struct word_bounds {
     const char *word_end = nullptr;
@@ -146,7 +154,7 @@ template <class Slots>
         // that the skip's call would take.
         if (length != 0) {
             while (behind.fits(bytes, load_sixteen(p + size))) {
-                slots.put(bytes);
+                slots.put(bytes, check_of_digits);
                 p += length;
                 bytes = load_sixteen(p);
                 if (!slots.has_room()) {
@@ -157,7 +165,7 @@ template <class Slots>
         }
         if (!is_nine_digits_then_white_space(bytes))
             break;
-        slots.put(bytes);
+        slots.put(bytes, check_of_digits);
         const char *const next = skip_white_space(p + size, input);
         length = next - p < static_cast<std::ptrdiff_t>(2 * size)
                      ? static_cast<std::size_t>(next - p)
@@ -218,7 +226,7 @@ template <class Slots>
 put_words_of_shape(Slots &slots, const char *p, chunk16 &bytes, const word_shape &shape)
 {
     do {
-        slots.put(bytes);
+        slots.put(bytes, check_of_digits);
         p += shape.length();
         bytes = load_sixteen(p);
     } while (shape.fits(bytes) && slots.has_room());
@@ -280,7 +288,7 @@ template <class Slots>
                 break;
         }
         if (former.fits(bytes)) {
-            slots.put(bytes);
+            slots.put(bytes, check_of_digits);
             const char *const word = p;
             p += former.length();
             took_former(word, p, after_former, shape, former);
@@ -308,7 +316,7 @@ template <class Slots>
         after_misfit = bounds.next;
         // Loaded again, which costs nothing where no call came between,
         // rather than kept across a call, which costs clang a spill.
-        slots.put(load_sixteen(p));
+        slots.put(load_sixteen(p), check_of_digits);
         p = bounds.next;
     }
     slots.hand_back(output);
@@ -345,7 +353,8 @@ void digit_words::put_digit_result(isbn10_body body, output_block &output)
 {
     std::array<char, sizeof(chunk16)> bytes{};
     std::memcpy(bytes.data(), body.data(), body.size());
-    output.put_digit_result(load_sixteen(bytes.data()));
+    const chunk16 first_sixteen = load_sixteen(bytes.data());
+    output.put_digit_result(first_sixteen, check_of_digits(first_sixteen, body.data()));
 }
 
 } // namespace folvane

@@ -3,6 +3,7 @@
 // takes part with its own digit value.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,7 @@ inline constexpr int isbn10_largest_digit_sum = 9 * isbn10_weights_sum;
 // summed, given as one number, the first in the lowest byte: of digits, or
 // of any bytes with their top bits flipped.  Eight codes are weighted at
 // once: each multiplication sums four products in the top 16 bits of a
-// 64-bit word.
+// 64-bit number.
 constexpr std::uint64_t isbn10_first_eight_codes_sum(std::uint64_t first_eight)
 {
     const std::uint64_t even = first_eight & 0x00FF00FF00FF00FF; // positions 0, 2, 4, 6
@@ -83,13 +84,6 @@ constexpr std::uint64_t isbn10_digit_codes_sum(std::uint64_t first_eight, char n
 
 // What the codes of a body of zeros add.
 inline constexpr std::uint64_t isbn10_zero_codes_sum = std::uint64_t{'0'} * isbn10_weights_sum;
-
-// The weighted sum of a body of nine decimal digits, and nothing else: from
-// 0 to isbn10_largest_digit_sum.
-constexpr int isbn10_digit_weighted_sum(std::uint64_t first_eight, char ninth)
-{
-    return static_cast<int>(isbn10_digit_codes_sum(first_eight, ninth) - isbn10_zero_codes_sum);
-}
 
 // No lane of those products, each at most the largest code times the
 // weights that it gathers, can reach 16 bits and carry into the next: not
@@ -122,6 +116,20 @@ constexpr int isbn10_weighted_sum(std::uint64_t first_eight, char ninth)
 inline constexpr int isbn10_least_sum = -isbn10_flipped_code_excess * isbn10_weights_sum;
 inline constexpr int isbn10_largest_sum = (0x7F - '0') * isbn10_weights_sum;
 
+// The longest text of a check character, "21".
+inline constexpr std::size_t longest_check_character = 2;
+
+// The text written for a check value from 1 to 21: X for 10, the digit 0 for
+// 11, and the value in decimal otherwise.
+constexpr std::string_view check_character(int check_value)
+{
+    // longest_check_character bytes for every value from 0 on, the one-byte
+    // texts padded, so that finding a text takes no load but its own.
+    constexpr std::string_view texts = "  1 2 3 4 5 6 7 8 9 X 0 12131415161718192021";
+    const auto value = static_cast<std::size_t>(check_value);
+    return {texts.data() + longest_check_character * value, value >= 12 ? 2u : 1u};
+}
+
 // The number of check classes (isbn10_check_class).
 inline constexpr std::size_t isbn10_check_classes = 64;
 
@@ -144,25 +152,26 @@ constexpr std::size_t isbn10_check_class(int weighted_sum)
     return fraction >> 27 | (shifted >> 9 & 32);
 }
 
-constexpr int isbn10_digit_weighted_sum(isbn10_body digits)
-{
-    std::uint64_t first_eight = 0;
-    for (std::size_t p = 0; p < 8; ++p)
-        first_eight |= std::uint64_t{static_cast<unsigned char>(digits[p])} << (8 * p);
-    return isbn10_digit_weighted_sum(first_eight, digits[8]);
-}
+// The check character's text, padded to longest_check_character bytes so
+// that it is copied whole, and its length.
+struct check_character_text {
+    std::array<char, longest_check_character> text{};
+    std::uint16_t size = 0;
+};
 
-// The text written for a check value from 1 to 21: X for 10, the digit 0 for
-// 11, and the value in decimal otherwise.  Two bytes from its start can be
-// read whatever its length, so that a copy of two takes one load.
-constexpr std::string_view check_character(int check_value)
-{
-    // Two bytes for every value from 0 on, the one-byte texts padded, so that
-    // finding a text takes no load but its own.
-    constexpr std::string_view texts = "  1 2 3 4 5 6 7 8 9 X 0 12131415161718192021";
-    const auto value = static_cast<std::size_t>(check_value);
-    return {texts.data() + 2 * value, value >= 12 ? 2u : 1u};
-}
+// The check character of each check class.  Eleven negative sums in a row
+// and eleven that are not have every remainder on division by 11, and so
+// find every class; all the sums of a class have its check value.
+inline constexpr auto check_characters_by_class = [] {
+    std::array<check_character_text, isbn10_check_classes> texts{};
+    for (int sum = -11; sum <= 10; ++sum) {
+        const std::string_view check = check_character(isbn10_check_value_of_sum(sum));
+        check_character_text &t = texts[isbn10_check_class(sum)];
+        std::copy(check.begin(), check.end(), t.text.begin());
+        t.size = static_cast<std::uint16_t>(check.size());
+    }
+    return texts;
+}();
 
 // The check characters of bodies of nine decimal digits, by their weighted
 // sums: for digits a check character is always one byte, and the division by
@@ -174,15 +183,12 @@ inline constexpr auto digit_check_characters = [] {
     return characters;
 }();
 
+// The check character of a body of nine decimal digits, given the first
+// eight as one number, the first in the lowest byte, and the ninth.
 constexpr char isbn10_digit_check_character(std::uint64_t first_eight, char ninth)
 {
     return digit_check_characters[static_cast<std::size_t>(
         isbn10_digit_codes_sum(first_eight, ninth) - isbn10_zero_codes_sum)];
-}
-
-constexpr char isbn10_digit_check_character(isbn10_body digits)
-{
-    return digit_check_characters[static_cast<unsigned>(isbn10_digit_weighted_sum(digits))];
 }
 
 } // namespace folvane

@@ -9,7 +9,7 @@ namespace folvane {
 
 // A chained result writes the next slot's first bytes too, which must lie in
 // the room kept for a word's output.
-static_assert(result_layout::check_at + 1 + longest_result_end + result_layout::digits_at <=
+static_assert(result_layout::check_at + 1 + longest_result_trailer + result_layout::digits_at <=
               longest_word_output);
 
 slot_bytes::slot_bytes(const result_layout &layout)
@@ -19,7 +19,7 @@ slot_bytes::slot_bytes(const result_layout &layout)
     std::array<char, sizeof(chunk16)> bytes{};
     store_sixteen(bytes.data(), layout.sixteen_at(size - end_before));
     std::memcpy(bytes.data() + end_before, result_start.data(), result_start.size());
-    end = load_sixteen(bytes.data());
+    into_next = load_sixteen(bytes.data());
 }
 
 output_block::output_block(byte_sink &sink, output_buffer &buffer, const result_layout &layout)

@@ -5,7 +5,6 @@
 #include "byte_stream.hpp"
 #include "chunk.hpp"
 #include "dialogue_text.hpp"
-#include "isbn10.hpp"
 
 #include <algorithm>
 #include <array>
@@ -44,10 +43,10 @@ struct slot_bytes {
     // tail_at on, and the sixteen that end with the next slot's first bytes.
     static constexpr std::size_t tail_at = result_layout::check_at + 1 + sizeof(chunk16);
     static constexpr std::size_t end_before = sizeof(chunk16) - result_layout::digits_at;
-    // The two reach the longest result's end, and even the shortest's,
+    // The two reach the longest result's trailer, and even the shortest's,
     // with no line end at all, starts behind its digits.
     static_assert(tail_at + sizeof(chunk16) + end_before >=
-                  result_layout::check_at + 1 + longest_result_end);
+                  result_layout::check_at + 1 + longest_result_trailer);
     static_assert(result_layout::check_at + 1 + title.size() + prompt.size() - end_before >=
                   result_layout::check_at);
 
@@ -56,7 +55,7 @@ struct slot_bytes {
     std::size_t size = 0;
     chunk16 after_check{};
     chunk16 tail{};
-    chunk16 end{};
+    chunk16 into_next{};
 };
 
 // Writes digit words' results one behind the other into the output block's
@@ -77,22 +76,24 @@ class slot_writer {
     // Writes the result of a word whose first nine bytes are digits, given
     // its first sixteen bytes, into the next slot: the sixteen bytes over
     // the digits, the layout's sixteen behind the check character over the
-    // seven of them that do not belong there, then the check character.
-    // Fewer stores than the nine digits alone, which take two and a merge.
-    // The ninth digit is read back from the slot: one load, where both
-    // compilers, knowing what they stored there, would take it out of the
-    // vector register through the stack.  An empty asm hides that.
-    [[gnu::always_inline]] void put(chunk16 first_sixteen)
+    // seven of them that do not belong there, then the check character,
+    // which check_of gives for the sixteen bytes and the digits where they
+    // now lie.  Fewer stores than the nine digits alone, which take two and
+    // a merge.  check_of reads the ninth digit back from the slot: one load,
+    // where both compilers, knowing what they stored there, would take it
+    // out of the vector register through the stack (an empty asm hides that
+    // here), and where a read from the input would cost a copy of the
+    // input's pointer, which the loop has moved on by then.
+    template <class Check>
+    [[gnu::always_inline]] void put(chunk16 first_sixteen, Check check_of)
     {
         store_sixteen(next_ + result_layout::digits_at, first_sixteen);
         __asm__("" : "+r"(next_));
-        const char check =
-            isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
-                                         next_[result_layout::digits_at + isbn10_body_size - 1]);
+        const char check = check_of(first_sixteen, next_ + result_layout::digits_at);
         store_sixteen(next_ + result_layout::check_at + 1, after_check_);
         if constexpr (fill == slot_fill::chained) {
             store_sixteen(next_ + slot_bytes::tail_at, tail_);
-            store_sixteen(next_ + size_ - slot_bytes::end_before, end_);
+            store_sixteen(next_ + size_ - slot_bytes::end_before, into_next_);
         }
         next_[result_layout::check_at] = check;
         next_ += size_;
@@ -106,7 +107,7 @@ class slot_writer {
 
     slot_writer(char *next, const char *last, const slot_bytes &bytes)
         : next_(next), last_(last), size_(bytes.size), after_check_(bytes.after_check),
-          tail_(bytes.tail), end_(bytes.end)
+          tail_(bytes.tail), into_next_(bytes.into_next)
     {
     }
 
@@ -115,7 +116,7 @@ class slot_writer {
     std::size_t size_;
     chunk16 after_check_;
     chunk16 tail_{};
-    chunk16 end_{};
+    chunk16 into_next_{};
 };
 
 // The pending output, its write to the sink, and its slots.  Digit words'
@@ -145,7 +146,7 @@ class output_block {
     }
     void put_text(std::string_view text);
 
-    // Runs take_results with a writer of the next slots, as far as the room
+    // Calls take_results with a writer of the next slots, as far as the room
     // goes: first of the copies laid out, if the next slot is one, then, if
     // take_results used them all, of chained slots.  take_results puts
     // results until the writer has no room or it meets a word of another
@@ -174,9 +175,9 @@ class output_block {
     }
 
     // Writes the result of one word whose first nine bytes are digits,
-    // given its first sixteen bytes, into the next slot.  There must be room
-    // for one word's output.
-    void put_digit_result(chunk16 first_sixteen);
+    // given its first sixteen bytes and its check character, into the next
+    // slot.  There must be room for one word's output.
+    void put_digit_result(chunk16 first_sixteen, char check);
 
     // Writes out what is pending; false when the write failed.
     [[nodiscard]] bool flush();
@@ -232,17 +233,18 @@ inline slot_writer<slot_fill::chained> output_block::start_chain(const char *las
     return {out_, last, bytes_};
 }
 
-inline void output_block::put_digit_result(chunk16 first_sixteen)
+inline void output_block::put_digit_result(chunk16 first_sixteen, char check)
 {
     assert(out_ <= last_room());
+    const auto given = [check](chunk16, const char *) { return check; };
     if (in_slots_ && out_ < laid_out_end_) {
-        slot_writer<slot_fill::into_copy> slots(out_, out_, bytes_);
-        slots.put(first_sixteen);
-        slots.hand_back(*this);
+        slot_writer<slot_fill::into_copy> writer(out_, out_, bytes_);
+        writer.put(first_sixteen, given);
+        writer.hand_back(*this);
     } else {
-        slot_writer<slot_fill::chained> slots = start_chain(out_);
-        slots.put(first_sixteen);
-        slots.hand_back(*this);
+        slot_writer<slot_fill::chained> writer = start_chain(out_);
+        writer.put(first_sixteen, given);
+        writer.hand_back(*this);
     }
 }
 

@@ -4,7 +4,8 @@
 // reads them: bytes typed ahead of an output (waiting to be read when it went
 // out) were shown before it, and with the echo off nothing typed is shown.
 // When the input ends, and before a diagnostic, the program leaves the
-// cursor at a line's start, so that what follows starts a line of its own.
+// cursor at a line's start, so that what follows starts a line of its own;
+// so does an answer that would stand behind the keys typed in its line.
 #pragma once
 
 #include "byte_stream.hpp"
@@ -29,13 +30,24 @@ class terminal_cursor {
     // carriage return alone leaves the cursor on a line that holds text.
     [[nodiscard]] bool at_line_start() const { return at_line_start_; }
 
+    // Whether an output would stand right behind the keys last read, in
+    // their line: their echo came last and left the cursor in the middle of
+    // it, as a Ctrl-D there does.  With typed_ahead bytes typed and still to
+    // be read, their echo came last, and ended a line as a rule.
+    [[nodiscard]] bool behind_typed_keys(std::size_t typed_ahead) const
+    {
+        return behind_typed_keys_ && typed_ahead == 0;
+    }
+
   private:
     bool at_line_start_ = true;
-    std::size_t typed_ahead_ = 0; // of the bytes still to be read
+    bool behind_typed_keys_ = false; // in their line, with nothing shown since
+    std::size_t typed_ahead_ = 0;    // of the bytes still to be read
 };
 
 // The input.  When keys is given, the input is typed at the terminal that
-// the output goes to, and the cursor follows its echo.
+// the output goes to, and the cursor follows its echo: keys is then the
+// keyboard of input itself, which says what each of its reads took.
 class echoed_source final : public byte_source {
   public:
     echoed_source(byte_source &input, const keyboard *keys, terminal_cursor &cursor)
@@ -51,7 +63,9 @@ class echoed_source final : public byte_source {
 };
 
 // The output, with the cursor following what was written, and noting what
-// was typed ahead of it when keys is given.
+// was typed ahead of it when keys is given.  Output that would stand behind
+// the keys typed in the cursor's line goes behind a line end of its own, so
+// that an answer never reads as part of the word it answers.
 class shown_sink final : public byte_sink {
   public:
     shown_sink(byte_sink &output, const keyboard *keys, terminal_cursor &cursor)

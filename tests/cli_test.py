@@ -84,6 +84,21 @@ class OverPipes(unittest.TestCase):
             self.assertEqual(p.wait(TIMEOUT), 0)
             self.assertEqual(p.stdout.read(), b"")
 
+    def test_a_line_that_ends_in_cr_is_answered_before_the_next_comes(self):
+        # The CR is white space and ends the word: nothing is waited for
+        # behind it, as a C library's text mode would wait for a line feed.
+        with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE) as p:
+            out = p.stdout.fileno()
+            self.assertEqual(read_exactly(out, len(TITLE_AND_PROMPT)), TITLE_AND_PROMPT)
+            p.stdin.write(b"030640615\r")
+            p.stdin.flush()
+            expected = b"ISBN=0306406152" + NEWLINE * 2 + TITLE_AND_PROMPT
+            self.assertEqual(read_exactly(out, len(expected)), expected)
+            p.stdin.write(b"\nexit\r")
+            p.stdin.flush()
+            self.assertEqual(p.wait(TIMEOUT), 0)
+            self.assertEqual(p.stdout.read(), b"")
+
 
 def rest_of_screen(master):
     """What is left to read once the program has ended."""
@@ -147,9 +162,21 @@ class OnATerminal(unittest.TestCase):
             # prompt were written behind the echo.
             [(b"abc quit\n", b"abc quit\r\n" + abc)],
             # Ctrl-D behind a word passes it on without a line end; a second
-            # one ends the input, and with it the word.
+            # one ends the input, and with it the word, whose answer starts a
+            # line of its own rather than stand behind it.
             [(b"exit\x04", b"exit"), (b"\x04", b"")],
-            [(b"abc\x04", b"abc"), (b"\x04", abc + b"\r\n")],
+            [(b"abc\x04", b"abc"), (b"\x04", b"\r\n" + abc + b"\r\n")],
+            [(b"030640615\x04", b"030640615"),
+             (b"\x04", b"\r\nISBN=0306406152\r\n\r\nFolvane\r\nEnter Upper Range: 978\r\n")],
+            # The word that a Ctrl-D left open is ended by the Enter typed
+            # behind it, whose echo begins the answer's line.
+            [(b"abc\x04", b"abc"), (b"\n", b"\r\n" + abc), (b"\x04", b"\r\n")],
+            # Behind a word ended on a line that Ctrl-D passes on, its answer
+            # starts a line; the open word's, at the end of input, is the
+            # answer to the prompt that stands in that line, and follows it.
+            [(b"abc 12\x04", b"abc 12\r\n" + abc),
+             (b"\x04", b"ISBN=12-48-48-48-48-48-48-4813\r\n\r\nFolvane\r\n"
+                       b"Enter Upper Range: 978\r\n")],
             # Ctrl-D at the start of a line ends the input.
             [(b"\x04", b"\r\n")],
             # An empty line, then Ctrl-D: the echo already began a new line.
@@ -341,6 +368,17 @@ class Batch(unittest.TestCase):
         self.assertTrue(result.stdout == dialogue_text([isbn10 for _, isbn10 in pairs]))
 
 
+def wait_until_asleep(pid):
+    """Until the process waits, as it does in poll, or TIMEOUT has passed."""
+    deadline = time.monotonic() + TIMEOUT
+    stat = Path(f"/proc/{pid}/stat")
+    # The state follows the command's name in parentheses.
+    while stat.read_text().rpartition(")")[2].split()[0] != "S":
+        if time.monotonic() > deadline:
+            raise AssertionError("the program never waited")
+        time.sleep(0.01)
+
+
 def set_non_blocking(fd):
     fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
 
@@ -362,6 +400,31 @@ class NonBlocking(unittest.TestCase):
             out, err = p.communicate(timeout=TIMEOUT)
         self.assertEqual((p.returncode, err), (0, b""))
         self.assertEqual(out, dialogue_text([b"0306406152", b"080442957X"]))
+
+    def test_a_wait_that_poll_refuses_fails_the_read(self):
+        # The limit on open descriptors, lowered below standard input's while
+        # the program waits, makes its next poll fail with EINVAL: the read
+        # fails for good, after what is pending has been written.
+        reader, writer = os.pipe()
+        set_non_blocking(reader)
+        with subprocess.Popen(COMMAND, stdin=reader, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE) as p:
+            os.close(reader)
+            read_exactly(p.stdout.fileno(), len(TITLE_AND_PROMPT))
+            wait_until_asleep(p.pid)
+            _, hard = resource.prlimit(p.pid, resource.RLIMIT_NOFILE)
+            resource.prlimit(p.pid, resource.RLIMIT_NOFILE, (0, hard))
+            os.write(writer, b"030640615\n")
+            try:
+                out, err = p.communicate(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                p.kill()  # one that tries again for ever
+                raise
+            finally:
+                os.close(writer)
+        self.assertEqual((p.returncode, err),
+                         (1, error_line(b"cannot read standard input: Invalid argument")))
+        self.assertEqual(out, dialogue_text([b"0306406152"])[len(TITLE_AND_PROMPT):])
 
     def test_late_reader_of_a_non_blocking_standard_output(self):
         # Far more output than a pipe holds, read only after a while.

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -51,6 +53,37 @@ TEST(posix_calls, wait_until_a_non_blocking_input_has_bytes)
     ::close(pipe_ends[0]);
     EXPECT_EQ(std::string_view(buffer.data(), got.bytes), "030640615\n");
     EXPECT_LE(reads, 3) << "reads until the bytes came";
+}
+
+// With the limit on open descriptors lowered below the one waited on, as
+// another program may do to a running one, poll fails with EINVAL: the wait
+// fails, at once, and a read that waits on an empty non-blocking input fails
+// with it rather than try again for ever.  In a child of its own, whose limit
+// goes down and which an alarm ends should the wait block or the read spin.
+TEST(posix_calls, fail_a_wait_that_poll_refuses_and_the_read_that_waits)
+{
+    std::array<int, 2> pipe_ends{};
+    ASSERT_EQ(::pipe(pipe_ends.data()), 0);
+    const int flags = ::fcntl(pipe_ends[0], F_GETFL);
+    ASSERT_EQ(::fcntl(pipe_ends[0], F_SETFL, flags | O_NONBLOCK), 0);
+    const auto refused_wait_and_read = [&pipe_ends] {
+        ::alarm(10);
+        rlimit none{};
+        ::getrlimit(RLIMIT_NOFILE, &none);
+        none.rlim_cur = 0;
+        if (::setrlimit(RLIMIT_NOFILE, &none) != 0)
+            std::_Exit(2);
+        errno = 0;
+        if (folvane::platform_calls.wait(pipe_ends[0], false) != -1 || errno != EINVAL)
+            std::_Exit(3);
+        folvane::fd_source source(pipe_ends[0]);
+        std::array<char, 64> buffer{};
+        const folvane::io_result got = source.read(buffer);
+        std::_Exit(got.bytes == 0 && got.error == EINVAL ? 0 : 4);
+    };
+    EXPECT_EXIT(refused_wait_and_read(), ::testing::ExitedWithCode(0), "");
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
 }
 
 // A new pseudo-terminal: its controlling side and the terminal's own.

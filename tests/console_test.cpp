@@ -1,4 +1,8 @@
+// The console over a scripted system: writes and reads retried after
+// signals and short counts, waits on descriptors left non-blocking, failures
+// reported, and byte 26 where the platform ends the input with it.
 #include "console.hpp"
+#include "support/stub_system.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,94 +11,95 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // The system as the console sees it, one scripted step per read or write: a
 // count moves at most that many bytes, a negative value fails with that
-// errno.  Waits are counted, and succeed unless a failure is scripted for
-// them, in the same way.
-struct fake_system {
-    std::deque<long> steps;
-    std::string readable;
+// errno, and a call beyond the script fails as no call that the console makes
+// may.  Waits are noted, and succeed unless a failure is scripted for them,
+// in the same way.
+class fake_system final : public folvane::testing::system_stub {
+  public:
+    fake_system(std::deque<long> steps, std::string readable, std::deque<int> wait_failures)
+        : steps_(std::move(steps)), readable_(std::move(readable)),
+          wait_failures_(std::move(wait_failures))
+    {
+    }
+
+    folvane::io_count read(int, void *buffer, std::size_t size) override
+    {
+        const long step = next_step();
+        if (step < 0)
+            return fail(step);
+        const std::size_t count =
+            std::min({size, static_cast<std::size_t>(step), readable_.size()});
+        std::memcpy(buffer, readable_.data(), count);
+        readable_.erase(0, count);
+        return static_cast<folvane::io_count>(count);
+    }
+
+    folvane::io_count write(int, const void *buffer, std::size_t size) override
+    {
+        const long step = next_step();
+        if (step < 0)
+            return fail(step);
+        const std::size_t count = std::min(size, static_cast<std::size_t>(step));
+        written.append(static_cast<const char *>(buffer), count);
+        return static_cast<folvane::io_count>(count);
+    }
+
+    int wait(int, bool for_writing) override
+    {
+        waits.push_back(for_writing);
+        if (wait_failures_.empty())
+            return 0;
+        errno = wait_failures_.front();
+        wait_failures_.pop_front();
+        return -1;
+    }
+
+    [[nodiscard]] std::size_t steps_left() const { return steps_.size(); }
+
     std::string written;
     std::vector<bool> waits; // for writing or not, in order
-    std::deque<int> wait_failures = {};
+
+  private:
+    long next_step()
+    {
+        if (steps_.empty())
+            return -ENOTRECOVERABLE;
+        const long step = steps_.front();
+        steps_.pop_front();
+        return step;
+    }
+
+    static folvane::io_count fail(long step)
+    {
+        errno = static_cast<int>(-step);
+        return -1;
+    }
+
+    std::deque<long> steps_;
+    std::string readable_;
+    std::deque<int> wait_failures_;
 };
 
-fake_system fake;
-
-long next_step()
-{
-    const long step = fake.steps.front();
-    fake.steps.pop_front();
-    return step;
-}
-
-folvane::io_count fake_read(int, void *buffer, std::size_t size)
-{
-    const long step = next_step();
-    if (step < 0) {
-        errno = static_cast<int>(-step);
-        return -1;
-    }
-    const std::size_t count =
-        std::min({size, static_cast<std::size_t>(step), fake.readable.size()});
-    std::memcpy(buffer, fake.readable.data(), count);
-    fake.readable.erase(0, count);
-    return static_cast<folvane::io_count>(count);
-}
-
-folvane::io_count fake_write(int, const void *buffer, std::size_t size)
-{
-    const long step = next_step();
-    if (step < 0) {
-        errno = static_cast<int>(-step);
-        return -1;
-    }
-    const std::size_t count = std::min(size, static_cast<std::size_t>(step));
-    fake.written.append(static_cast<const char *>(buffer), count);
-    return static_cast<folvane::io_count>(count);
-}
-
-int fake_wait(int, bool for_writing)
-{
-    fake.waits.push_back(for_writing);
-    if (fake.wait_failures.empty())
-        return 0;
-    errno = fake.wait_failures.front();
-    fake.wait_failures.pop_front();
-    return -1;
-}
-
-bool fake_is_terminal(int)
-{
-    return false;
-}
-
-bool fake_same_terminal(int, int)
-{
-    return false;
-}
-
-std::size_t fake_bytes_waiting(int)
-{
-    return 0;
-}
-
-bool fake_echoes(int)
-{
-    return false;
-}
-
-void fake_set_binary(int) {}
-
-constexpr folvane::system_calls fake_calls = {
-    fake_read,          fake_write,         fake_wait,   fake_is_terminal,
-    fake_same_terminal, fake_bytes_waiting, fake_echoes, fake_set_binary};
 constexpr folvane::text_conventions posix_text = {"\n", false};
 constexpr folvane::text_conventions windows_text = {"\r\n", true};
+
+// What the console must never do, whatever the calls answer: call again after
+// a failure, or after EAGAIN without a wait; and it sets its descriptor to
+// binary mode, once.
+void expect_calls_kept_to_the_rules(const fake_system &calls, int fd, std::string_view what)
+{
+    EXPECT_EQ(calls.stray_calls, 0u) << what;
+    EXPECT_EQ(calls.retries_without_wait, 0u) << what;
+    EXPECT_EQ(calls.set_to_binary, std::vector<int>{fd}) << what;
+}
 
 struct write_case {
     std::string_view what;
@@ -117,18 +122,21 @@ const write_case write_cases[] = {
     {"writes that would block", {5, -EAGAIN, -EAGAIN, 1000}, {}, 0, result, {true, true}},
     {"an interrupted wait", {-EAGAIN, 1000}, {EINTR}, 0, result, {true}},
     {"a failed wait", {-EAGAIN}, {EBADF}, EBADF, "", {true}},
+    {"a wait that fails for too few descriptors allowed", {-EAGAIN}, {EINVAL}, EINVAL, "", {true}},
+    {"a wait that fails for want of memory", {2, -EAGAIN}, {ENOMEM}, ENOMEM, "IS", {true}},
     {"a write that takes no byte", {3, 0}, {}, ENOSPC, "ISB", {}},
 };
 
 TEST(fd_sink, writes_every_byte_or_reports_why_not)
 {
     for (const write_case &c : write_cases) {
-        fake = {c.steps, "", "", {}, c.wait_failures};
-        folvane::fd_sink sink(1, fake_calls, posix_text);
+        fake_system calls(c.steps, "", c.wait_failures);
+        folvane::fd_sink sink(1, fake_system::calls, posix_text);
         EXPECT_EQ(sink.write_all(result), c.error) << c.what;
-        EXPECT_EQ(fake.written, c.written) << c.what;
-        EXPECT_EQ(fake.waits, c.waits) << c.what;
-        EXPECT_TRUE(fake.steps.empty()) << c.what;
+        EXPECT_EQ(calls.written, c.written) << c.what;
+        EXPECT_EQ(calls.waits, c.waits) << c.what;
+        EXPECT_EQ(calls.steps_left(), 0u) << c.what;
+        expect_calls_kept_to_the_rules(calls, 1, c.what);
     }
 }
 
@@ -174,6 +182,23 @@ const read_case read_cases[] = {
      {{line, 0}, {"", 0}},
      {false}},
     {"a failed wait", {-EAGAIN}, {EBADF}, posix_text, line, {{"", EBADF}}, {false}},
+    // As poll fails when the limit on open descriptors has been lowered
+    // below the one waited on, or the kernel has no memory for the wait:
+    // the read fails for good, and the failure stays the wait's.
+    {"a wait that fails for too few descriptors allowed",
+     {-EAGAIN},
+     {EINVAL},
+     posix_text,
+     line,
+     {{"", EINVAL}},
+     {false}},
+    {"a wait that fails for want of memory, after an interrupted one",
+     {-EAGAIN, -EAGAIN},
+     {EINTR, ENOMEM},
+     posix_text,
+     line,
+     {{"", ENOMEM}},
+     {false, false}},
     {"byte 26 on POSIX",
      {1000, 1000},
      {},
@@ -202,16 +227,17 @@ const read_case read_cases[] = {
 TEST(fd_source, reads_what_there_is_until_the_end_or_a_failure)
 {
     for (const read_case &c : read_cases) {
-        fake = {c.steps, std::string(c.readable), "", {}, c.wait_failures};
-        folvane::fd_source source(0, fake_calls, c.text);
+        fake_system calls(c.steps, std::string(c.readable), c.wait_failures);
+        folvane::fd_source source(0, fake_system::calls, c.text);
         std::array<char, 64> buffer{};
         for (const auto &[bytes, error] : c.reads) {
             const folvane::io_result got = source.read(buffer);
             EXPECT_EQ(std::string_view(buffer.data(), got.bytes), bytes) << c.what;
             EXPECT_EQ(got.error, error) << c.what;
         }
-        EXPECT_EQ(fake.waits, c.waits) << c.what;
-        EXPECT_EQ(fake.steps.size(), c.steps_left) << c.what;
+        EXPECT_EQ(calls.waits, c.waits) << c.what;
+        EXPECT_EQ(calls.steps_left(), c.steps_left) << c.what;
+        expect_calls_kept_to_the_rules(calls, 0, c.what);
     }
 }
 

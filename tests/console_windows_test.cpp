@@ -1,9 +1,19 @@
-// The Windows system calls of the console, with the C runtime's answers
-// given by the test: wine has no console to ask.
+// The Windows system calls of the console: the console's answers given by
+// the test, since wine has no console to ask, and the C runtime's own
+// descriptors, which wine has.
 #include "console.hpp"
 #include "console_windows.hpp"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <fcntl.h>
+#include <io.h>
+#include <string_view>
+#include <utility>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace {
 
@@ -26,6 +36,71 @@ TEST(windows_calls, take_any_nonzero_answer_of_isatty_for_a_terminal)
         EXPECT_EQ(folvane::platform_calls.same_terminal(0, 1), value != 0) << value;
     }
     folvane::runtime_isatty = runtime_isatty;
+}
+
+struct console_answer {
+    bool is_console;
+    unsigned long mode;
+};
+
+console_answer console;
+
+bool answering_console_mode(int, unsigned long &mode)
+{
+    mode = console.mode;
+    return console.is_console;
+}
+
+// The console shows keys as they are typed where its echo flag is set,
+// with line input or without; with line input alone, as a prompt for a
+// password has it, it shows none.  A descriptor that is no console echoes
+// nothing, whatever flags were left in the mode.
+TEST(windows_calls, tell_the_echo_by_its_own_flag)
+{
+    bool (*const console_mode)(int, unsigned long &) = folvane::console_mode;
+    folvane::console_mode = answering_console_mode;
+    constexpr unsigned long line = ENABLE_LINE_INPUT;
+    constexpr unsigned long echo = ENABLE_ECHO_INPUT;
+    constexpr unsigned long others = ENABLE_PROCESSED_INPUT | ENABLE_INSERT_MODE;
+    for (const auto &[given, echoes] :
+         {std::pair{console_answer{true, line | echo | others}, true},
+          std::pair{console_answer{true, echo}, true},
+          std::pair{console_answer{true, line | others}, false},
+          std::pair{console_answer{true, 0}, false},
+          std::pair{console_answer{false, line | echo | others}, false}}) {
+        console = given;
+        EXPECT_EQ(folvane::platform_calls.echoes(0), echoes)
+            << "mode " << given.mode << (given.is_console ? "" : ", no console");
+    }
+    folvane::console_mode = console_mode;
+}
+
+// The C runtime's descriptors come in text mode, where a read turns CR LF
+// into LF and waits after a CR for the byte that follows it, and a write
+// turns LF into CR LF.  The source and the sink set theirs to binary mode,
+// so that the bytes are the dialogue's own and a line that ends in CR is
+// answered before the next comes: _setmode says which mode it replaces.
+TEST(windows_calls, set_the_descriptors_of_the_source_and_the_sink_to_binary_mode)
+{
+    std::array<int, 2> pipe_ends{};
+    ASSERT_EQ(::_pipe(pipe_ends.data(), 4096, _O_TEXT), 0);
+    ASSERT_EQ(::_setmode(pipe_ends[0], _O_TEXT), _O_TEXT);
+    ASSERT_EQ(::_setmode(pipe_ends[1], _O_TEXT), _O_TEXT);
+    {
+        const folvane::fd_source source(pipe_ends[0]);
+        const folvane::fd_sink sink(pipe_ends[1]);
+    }
+    EXPECT_EQ(::_setmode(pipe_ends[1], _O_BINARY), _O_BINARY) << "the sink's";
+    ASSERT_EQ(::_setmode(pipe_ends[0], _O_BINARY), _O_BINARY) << "the source's";
+
+    // In binary mode, a line that ends in CR is read at once, as it is.
+    ASSERT_EQ(::_write(pipe_ends[1], "030640615\r", 10), 10);
+    folvane::fd_source source(pipe_ends[0]);
+    std::array<char, 64> buffer{};
+    const folvane::io_result got = source.read(buffer);
+    EXPECT_EQ(std::string_view(buffer.data(), got.bytes), "030640615\r");
+    ::_close(pipe_ends[0]);
+    ::_close(pipe_ends[1]);
 }
 
 } // namespace

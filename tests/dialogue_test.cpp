@@ -1,15 +1,25 @@
+// The whole dialogue over in-memory streams: transcripts at every read size
+// and line end, words and runs of white space at every offset from a chunk
+// and a read, exit words, long words, the output's room and its writes, and
+// failed reads and writes.
 #include "dialogue.hpp"
 #include "isbn10.hpp"
+#include "marked_input.hpp"
+#include "output_block.hpp"
 #include "support/memory_streams.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +29,7 @@ using folvane::testing::memory_sink;
 using folvane::testing::memory_source;
 using folvane::testing::shared_buffers;
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 constexpr std::string_view title_and_prompt = "Folvane\nEnter Upper Range: 978";
 
@@ -244,24 +255,138 @@ TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_a
     }
 }
 
-// Digit words behind blank lines, whose white space runs on past the
-// sixteen bytes at the word's start, many output blocks' worth and now and
-// then behind fewer of them, read whole and in reads that end anywhere.
-TEST(dialogue, writes_the_results_of_digit_words_behind_blank_lines_through_many_blocks)
+// A short word met among digit words, with nothing but white space behind
+// it up to the end of the sixteen bytes from its start, and the next word in
+// the sixteen after them, at their first byte or a little later: the word's
+// chunk holds no start of the next one, which must be searched beyond it.
+// Each short word of every length from 1 to 15, of digits and of other
+// bytes, behind digit words, with a digit word and a short word after it.
+TEST(dialogue, finds_the_word_after_a_short_one_whose_chunk_ends_in_white_space)
 {
+    constexpr std::string_view fillers[] = {"1234567890123456", "abcdefghijklmnop",
+                                            "---------:::::::"};
+    for (std::string_view filler : fillers) {
+        for (std::size_t length = 1; length < 16; ++length) {
+            for (const std::size_t next_at : {15U, 16U, 17U, 23U, 31U, 32U, 33U}) {
+                if (next_at <= length)
+                    continue;
+                const std::string short_word(filler.substr(0, length));
+                std::string gap;
+                for (std::size_t i = length; i < next_at; ++i)
+                    gap += " \t\n\v\f\r\n"[i % 7];
+                std::string input = "030640615\n030640615\n";
+                input.append(short_word).append(gap).append("080442957\n");
+                input.append(short_word).append(gap).append("12\n030640615\n");
+                const std::string expected = dialogue_text(
+                    {"ISBN=0306406152", "ISBN=0306406152", result_of(short_word), "ISBN=080442957X",
+                     result_of(short_word), result_of("12"), "ISBN=0306406152"});
+                for (std::size_t chunk_size : {std::string::npos, std::size_t{20}}) {
+                    EXPECT_EQ(converse(input, chunk_size).output, expected)
+                        << "a word of " << length << " bytes of " << filler.substr(0, 1)
+                        << ", the next at " << next_at << ", reads of " << chunk_size;
+                }
+            }
+        }
+    }
+}
+
+// The sums that nine digits' weights make from each position on: all from 0
+// to 486 at the first, but 1 and 485.
+using digit_sums = std::array<std::bitset<folvane::isbn10_largest_digit_sum + 1>, 10>;
+
+digit_sums sums_made_from_each_position()
+{
+    digit_sums makes{};
+    makes[9].set(0);
+    for (std::size_t p = 9; p-- > 0;)
+        for (std::size_t digit = 0; digit <= 9; ++digit)
+            makes[p] |= makes[p + 1] << digit * (10 - p);
+    return makes;
+}
+
+// Nine digits of the weighted sum given, which they can make: each digit the
+// largest that leaves a sum which the digits behind it make.
+std::string digits_of_sum(const digit_sums &makes, std::size_t sum)
+{
+    std::string body;
+    for (std::size_t p = 0; p < 9; ++p) {
+        std::size_t digit = 9;
+        while (digit * (10 - p) > sum || !makes[p + 1][sum - digit * (10 - p)])
+            --digit;
+        body += static_cast<char>('0' + digit);
+        sum -= digit * (10 - p);
+    }
+    return body;
+}
+
+// The check character of a digit word, which the fast path looks up by its
+// weighted sum, on every sum that nine digits can have, in the loop of
+// digit words and, in reads of a few bytes, for words that go on across
+// reads.
+TEST(dialogue, writes_the_check_character_of_digit_words_of_every_sum)
+{
+    const digit_sums makes = sums_made_from_each_position();
+    ASSERT_EQ(makes[0].count(), makes[0].size() - 2);
     std::string input;
     std::string expected(title_and_prompt);
-    for (std::size_t i = 0; i < 3 * folvane::output_buffer_size / 16; ++i) {
-        input.append(i % 3 == 0 ? "080442957" : "030640615").append(i % 997 == 0 ? 2 : 11, '\n');
-        expected.append(i % 3 == 0 ? "ISBN=080442957X" : "ISBN=0306406152")
-            .append("\n\n")
-            .append(title_and_prompt);
+    for (std::size_t sum = 0; sum < makes[0].size(); ++sum) {
+        if (!makes[0][sum])
+            continue;
+        const std::string body = digits_of_sum(makes, sum);
+        std::size_t weighted = 0;
+        for (std::size_t p = 0; p < 9; ++p)
+            weighted += static_cast<std::size_t>(body[p] - '0') * (10 - p);
+        ASSERT_EQ(weighted, sum) << body;
+        input.append(body).append("\n");
+        expected.append(result_of(body)).append("\n\n").append(title_and_prompt);
     }
-    for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
+    for (std::size_t chunk_size : {std::string::npos, std::size_t{7}}) {
         const transcript t = converse(input, chunk_size);
         ASSERT_TRUE(t.output == expected)
             << "reads of " << chunk_size << ", first difference at byte "
             << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
+    }
+}
+
+// The kernel copies into a buffer fastest where it starts on a cache line,
+// of 64 bytes: the input that the reads fill and the output that the writes
+// take, wherever the buffers are kept.  The dialogue lays them out in the
+// place it is given, so what it hands the reads and writes is what counts.
+TEST(dialogue_buffers, start_each_buffer_on_a_cache_line)
+{
+    struct address_source final : folvane::byte_source {
+        std::uintptr_t first = 0;
+        folvane::io_result read(std::span<char> buffer) override
+        {
+            if (first == 0) {
+                first = reinterpret_cast<std::uintptr_t>(buffer.data());
+                constexpr std::string_view word = "030640615\n";
+                std::ranges::copy(word, buffer.begin());
+                return {word.size(), 0};
+            }
+            return {0, 0};
+        }
+    };
+    struct address_sink final : folvane::byte_sink {
+        std::uintptr_t first = 0;
+        int write_all(std::span<const char> bytes) override
+        {
+            if (first == 0)
+                first = reinterpret_cast<std::uintptr_t>(bytes.data());
+            return 0;
+        }
+    };
+    constexpr std::uintptr_t cache_line = 64;
+    static folvane::dialogue_buffers kept_static;
+    const auto on_the_heap = std::make_unique<folvane::dialogue_buffers>();
+    for (folvane::dialogue_buffers *buffers : {&shared_buffers(), &kept_static, on_the_heap.get()}) {
+        address_source source;
+        address_sink sink;
+        (void)folvane::run_dialogue(source, sink, *buffers);
+        ASSERT_NE(source.first, 0u);
+        ASSERT_NE(sink.first, 0u);
+        EXPECT_EQ(source.first % cache_line, 0u);
+        EXPECT_EQ(sink.first % cache_line, 0u);
     }
 }
 
@@ -285,10 +410,41 @@ TEST(dialogue, reads_a_long_word_whole_and_converts_its_start)
     }
 }
 
+// A long dialogue, built word by word: its input, and its output with lines
+// that end in a line feed.
+struct long_dialogue {
+    explicit long_dialogue(std::string what, std::string start = "")
+        : name(std::move(what)), input(std::move(start))
+    {
+    }
+
+    std::string name;
+    std::string input;
+    std::string output = std::string(title_and_prompt);
+
+    void add(std::string_view word, std::string_view result)
+    {
+        input += word;
+        output.append(result).append("\n\n").append(title_and_prompt);
+    }
+};
+
+// Digit words behind blank lines, whose white space runs on past the
+// sixteen bytes at the word's start, many output blocks' worth and now and
+// then behind fewer of them.
+std::vector<long_dialogue> digit_words_behind_blank_lines()
+{
+    long_dialogue d("digit words behind blank lines");
+    for (std::size_t i = 0; i < 3 * folvane::output_buffer_size / 16; ++i)
+        d.add((i % 3 == 0 ? "080442957"s : "030640615"s).append(i % 997 == 0 ? 2 : 11, '\n'),
+              i % 3 == 0 ? "ISBN=080442957X" : "ISBN=0306406152");
+    return {d};
+}
+
 // Runs of words longer than the input buffer, shifted by up to nine bytes, so
 // that some read ends inside a word at each of its positions: nine digits,
 // thirteen with CR LF, and a short word.
-TEST(dialogue, carries_words_across_the_input_buffer_end)
+std::vector<long_dialogue> words_across_the_input_buffer_end()
 {
     struct kind {
         std::string_view input, result;
@@ -296,26 +452,22 @@ TEST(dialogue, carries_words_across_the_input_buffer_end)
     constexpr kind kinds[] = {{"030640615\n", "ISBN=0306406152"},
                               {"9780306406157\r\n", "ISBN=9780306404"},
                               {"08044295 \n", "ISBN=08044295-48X"}};
-    const std::size_t words = 3 * folvane::input_buffer_size / 10;
+    std::vector<long_dialogue> dialogues;
     for (std::size_t shift = 0; shift < 10; ++shift) {
-        std::string input(shift, ' ');
-        std::string expected(title_and_prompt);
-        for (std::size_t i = 0; i < words; ++i) {
-            input += kinds[i % 3].input;
-            expected.append(kinds[i % 3].result).append("\n\n").append(title_and_prompt);
-        }
-        const transcript t = converse(input);
-        const auto difference = std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
-        ASSERT_TRUE(t.output == expected)
-            << "shift " << shift << ", first difference at byte " << difference;
+        long_dialogue d("words across the input buffer's end, shifted by " + std::to_string(shift),
+                        std::string(shift, ' '));
+        for (std::size_t i = 0; i < 3 * folvane::input_buffer_size / 10; ++i)
+            d.add(kinds[i % 3].input, kinds[i % 3].result);
+        dialogues.push_back(std::move(d));
     }
+    return dialogues;
 }
 
 // Runs of digit words, whose results fill the output buffer many times over,
 // broken by words whose results are longer or shorter, at every distance
 // from a buffer's start and end, and by digit words that run across reads,
 // whose results have the same length as the fast path's.
-TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
+std::vector<long_dialogue> runs_of_digit_words_among_other_words()
 {
     struct kind {
         std::string_view input, result;
@@ -323,53 +475,67 @@ TEST(dialogue, writes_runs_of_digit_words_exactly_among_other_words)
     constexpr kind others[] = {{"12345678a ", "ISBN=12345678497"},
                                {"1\n", "ISBN=1-48-48-48-48-48-48-48-4812"},
                                {"080442957\n", "ISBN=080442957X"}};
-    std::string input;
-    std::string expected(title_and_prompt);
+    long_dialogue d("runs of digit words among other words");
     std::size_t run = 1;
-    for (std::size_t i = 0; input.size() < 8 * folvane::input_buffer_size; ++i) {
-        for (std::size_t word = 0; word < run; ++word) {
-            input += "030640615\n";
-            expected.append("ISBN=0306406152\n\n").append(title_and_prompt);
-        }
-        input += others[i % 3].input;
-        expected.append(others[i % 3].result).append("\n\n").append(title_and_prompt);
+    for (std::size_t i = 0; d.input.size() < 8 * folvane::input_buffer_size; ++i) {
+        for (std::size_t word = 0; word < run; ++word)
+            d.add("030640615\n", "ISBN=0306406152");
+        d.add(others[i % 3].input, others[i % 3].result);
         run = run * 7 % 4099;
     }
-    for (std::string_view newline : {"\n", "\r\n"}) {
-        for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
-            const transcript t = converse(input, chunk_size, newline);
-            const std::string wanted = with_line_ends(expected, newline);
-            const auto difference = std::ranges::mismatch(t.output, wanted).in1 - t.output.begin();
-            ASSERT_TRUE(t.output == wanted)
-                << "reads of " << chunk_size << ", line end of " << newline.size()
-                << ", first difference at byte " << difference;
-        }
-    }
+    return {d};
 }
 
 // The longest output of a word, CR LF line ends and nine values of four
 // characters with a check value of two, at every distance from the output
 // buffer's end: results of another length go before them, as many as it
 // takes to shift them by each byte in turn.
-TEST(dialogue, has_room_for_the_longest_word_output_at_every_distance_from_the_buffer_end)
+std::vector<long_dialogue> longest_word_output_at_every_distance_from_the_buffer_end()
 {
-    const std::string longest_word = "\x80\x80\x80\x80\x80\x80\x80\x80\x81";
     const std::string longest_result = "ISBN=-176-176-176-176-176-176-176-176-17520";
-    const std::string short_result = "ISBN=1-48-48-48-48-48-48-48-4812";
     const std::size_t longest = longest_result.size() + 4 + title_and_prompt.size() + 1;
+    std::vector<long_dialogue> dialogues;
     for (std::size_t shift = 0; shift < longest; ++shift) {
-        std::string input;
-        std::string expected(title_and_prompt);
-        for (std::size_t i = 0; i < shift; ++i) {
-            input += "1\n";
-            expected.append(short_result).append("\n\n").append(title_and_prompt);
+        long_dialogue d("the longest word output, shifted by " + std::to_string(shift));
+        for (std::size_t i = 0; i < shift; ++i)
+            d.add("1\n", "ISBN=1-48-48-48-48-48-48-48-4812");
+        for (std::size_t i = 0; i < 2 * folvane::output_buffer_size / longest; ++i)
+            d.add("\x80\x80\x80\x80\x80\x80\x80\x80\x81\r\n", longest_result);
+        dialogues.push_back(std::move(d));
+    }
+    return dialogues;
+}
+
+struct long_dialogues {
+    std::vector<long_dialogue> (*make)();
+    std::vector<std::size_t> read_sizes;
+    std::vector<std::string_view> line_ends;
+};
+
+const long_dialogues long_dialogue_cases[] = {
+    {digit_words_behind_blank_lines, {std::string::npos, 4093}, {"\n"}},
+    {words_across_the_input_buffer_end, {std::string::npos}, {"\n"}},
+    {runs_of_digit_words_among_other_words, {std::string::npos, 4093}, {"\n", "\r\n"}},
+    {longest_word_output_at_every_distance_from_the_buffer_end, {std::string::npos}, {"\r\n"}},
+};
+
+// Dialogues that fill the input and the output buffer many times over, read
+// whole and in reads that end anywhere, written byte for byte.
+TEST(dialogue, writes_long_dialogues_through_many_buffers_exactly)
+{
+    for (const long_dialogues &c : long_dialogue_cases) {
+        for (const long_dialogue &d : c.make()) {
+            for (std::string_view newline : c.line_ends) {
+                const std::string wanted = with_line_ends(d.output, newline);
+                for (std::size_t chunk_size : c.read_sizes) {
+                    const transcript t = converse(d.input, chunk_size, newline);
+                    ASSERT_TRUE(t.output == wanted)
+                        << d.name << ", reads of " << chunk_size << ", line end of "
+                        << newline.size() << ", first difference at byte "
+                        << std::ranges::mismatch(t.output, wanted).in1 - t.output.begin();
+                }
+            }
         }
-        for (std::size_t i = 0; i < 2 * folvane::output_buffer_size / longest; ++i) {
-            input += longest_word + "\r\n";
-            expected.append(longest_result).append("\n\n").append(title_and_prompt);
-        }
-        const transcript t = converse(input, std::string::npos, "\r\n");
-        ASSERT_TRUE(t.output == with_line_ends(expected, "\r\n")) << "shifted by " << shift;
     }
 }
 
@@ -386,16 +552,35 @@ TEST(dialogue, writes_pending_output_before_every_read)
     EXPECT_EQ(source.watched_at_reads, expected);
 }
 
-TEST(dialogue, collects_the_output_of_many_words_into_few_writes)
+// The output goes out in blocks as full as the room kept for a word's output
+// leaves them, each more than output_buffer_size - longest_word_output bytes
+// but the last before a read, which writes out what is pending: the title
+// line and prompt before the first, and a block begun before every other.
+// So the writes are no more than those blocks, one for each read that
+// brings bytes: with the input in one read, one more.  The words' results
+// fill many blocks: digit words, and words of the general path with short
+// and with the longest results.
+TEST(dialogue, collects_the_output_of_many_words_into_full_blocks)
 {
-    std::string input;
-    for (int i = 0; i < 100000; ++i)
-        input += "030640615\n";
-    memory_source source(input);
-    memory_sink sink;
-    (void)folvane::run_dialogue(source, sink, shared_buffers());
-    EXPECT_EQ(sink.text.size(), title_and_prompt.size() + 100000 * (title_and_prompt.size() + 17));
-    EXPECT_LT(sink.writes, 100u);
+    constexpr std::size_t block = folvane::output_buffer_size - folvane::longest_word_output;
+    for (const std::string_view word :
+         {"030640615\n"sv, "1\n"sv, "12345678a\n"sv, "\x80\x80\x80\x80\x80\x80\x80\x80\x81\n"sv}) {
+        for (const std::size_t reads : {1U, 16U}) {
+            std::string input;
+            while (input.size() + word.size() <= reads * folvane::input_buffer_size)
+                input += word;
+            memory_source source(input);
+            memory_sink sink;
+            (void)folvane::run_dialogue(source, sink, shared_buffers());
+            const std::size_t result_size =
+                result_of(word.substr(0, word.size() - 1)).size() + 2 + title_and_prompt.size();
+            ASSERT_EQ(sink.text.size(),
+                      title_and_prompt.size() + input.size() / word.size() * result_size);
+            const std::size_t blocks = (sink.text.size() + block - 1) / block;
+            EXPECT_LE(sink.writes, blocks + reads)
+                << word << ", reads of the whole input buffer: " << reads;
+        }
+    }
 }
 
 // A failed read is no end of input: the word that it may have stopped in

@@ -1,3 +1,5 @@
+// The check rule: digit values, check values and characters for any nine
+// bytes, and the fast path's weighted sums and check classes against it.
 #include "isbn10.hpp"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,16 @@ TEST(isbn10_check_value, follows_the_rule_for_any_nine_bytes)
     }
 }
 
+// A body's first eight bytes as one number, the first in the lowest byte,
+// as the fast path takes them.
+std::uint64_t first_eight_of(const char *body)
+{
+    std::uint64_t first_eight = 0;
+    for (std::size_t p = 0; p < 8; ++p)
+        first_eight |= std::uint64_t{static_cast<unsigned char>(body[p])} << (8 * p);
+    return first_eight;
+}
+
 // The weighted sum is held to the rule with every digit at every position
 // in swar_test.cpp; here the check character looked up by it is, on random
 // bodies and the extreme sums.
@@ -103,7 +115,7 @@ TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_trie
         bodies.push_back(body);
     }
     for (const std::string &body : bodies)
-        ASSERT_EQ(folvane::isbn10_digit_check_character(isbn10_body(body.data(), 9)),
+        ASSERT_EQ(folvane::isbn10_digit_check_character(first_eight_of(body.data()), body[8]),
                   check_character(isbn10_check_value(isbn10_body(body.data(), 9))).front())
             << body;
 }
@@ -114,10 +126,7 @@ TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_trie
 TEST(isbn10_weighted_sum, is_the_rules_sum_for_every_byte_at_every_position)
 {
     const auto sum_of = [](const std::array<char, 9> &body) {
-        std::uint64_t first_eight = 0;
-        for (std::size_t p = 0; p < 8; ++p)
-            first_eight |= std::uint64_t{static_cast<unsigned char>(body[p])} << (8 * p);
-        return folvane::isbn10_weighted_sum(first_eight, body[8]);
+        return folvane::isbn10_weighted_sum(first_eight_of(body.data()), body[8]);
     };
     const auto rule_sum = [](const std::array<char, 9> &body) {
         int sum = 0;

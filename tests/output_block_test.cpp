@@ -27,11 +27,23 @@ folvane::chunk16 word_of(std::string_view digits)
     return folvane::load_sixteen(bytes.data());
 }
 
+// The check character of nine digits, by the rule.
+char check_of(const char *digits)
+{
+    const folvane::isbn10_body body(digits, folvane::isbn10_body_size);
+    return folvane::check_character(folvane::isbn10_check_value(body)).front();
+}
+
+// The check character of the digits where a writer placed them: a writer
+// that hands over any other bytes writes a wrong one.
+char check_of_placed(folvane::chunk16 /*first_sixteen*/, const char *digits)
+{
+    return check_of(digits);
+}
+
 std::string result_text(std::string_view digits, std::string_view line_end)
 {
-    const folvane::isbn10_body body(digits.data(), folvane::isbn10_body_size);
-    std::string text = "ISBN=" + std::string(digits) +
-                       std::string(folvane::check_character(folvane::isbn10_check_value(body)));
+    std::string text = "ISBN=" + std::string(digits) + check_of(digits.data());
     for (std::string_view part : {line_end, line_end, std::string_view("Folvane"), line_end,
                                   std::string_view("Enter Upper Range: 978")})
         text += part;
@@ -47,7 +59,7 @@ void put_run(folvane::output_block &output, std::size_t first, std::size_t count
         ASSERT_TRUE(output.make_room());
         output.write_results([&](auto slots) {
             for (; taken < count && slots.has_room(); ++taken)
-                slots.put(word_of(digits_of(first + taken)));
+                slots.put(word_of(digits_of(first + taken)), check_of_placed);
             slots.hand_back(output);
         });
     }
@@ -80,7 +92,8 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
                     expected += result_text(digits_of(words + i), line_end);
                 words += count;
                 ASSERT_TRUE(output.make_room());
-                output.put_digit_result(word_of(digits_of(words)));
+                output.put_digit_result(word_of(digits_of(words)),
+                                        check_of(digits_of(words).c_str()));
                 expected += result_text(digits_of(words++), line_end);
                 ASSERT_TRUE(output.make_room());
                 output.put_text(std::string_view(other).substr(0, run % 3 == 0 ? length : 0));
@@ -114,7 +127,7 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_run)
             const std::string other(round % (layout.size() + 1), '-');
             output.write_results([&](auto slots) {
                 for (std::size_t i = 0; i < round % 7 && slots.has_room(); ++i) {
-                    slots.put(word_of(digits_of(words)));
+                    slots.put(word_of(digits_of(words)), check_of_placed);
                     expected += result_text(digits_of(words++), line_end);
                 }
                 slots.hand_back(output);
@@ -124,7 +137,7 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_run)
                 expected += other;
                 auto behind = output.chained_slots();
                 for (std::size_t i = 0; i < round % 5 && behind.has_room(); ++i) {
-                    behind.put(word_of(digits_of(words)));
+                    behind.put(word_of(digits_of(words)), check_of_placed);
                     expected += result_text(digits_of(words++), line_end);
                 }
                 behind.hand_back(output);

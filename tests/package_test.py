@@ -145,9 +145,45 @@ def all_differences(made):
             for line in differences(f"folvane.{generator.lower()}", clones, other)]
 
 
+# The usual maker, and one whose umask, time zone and locale are far from
+# it: a directory's mode that followed the umask, a time written as local
+# time or an order that followed the locale would show.
+USUAL_MAKER = (0o022, {"TZ": "UTC", "LC_ALL": "C"})
+ODD_MAKER = (0o077, {"TZ": "Asia/Tokyo", "LC_ALL": "C.UTF-8"})
+
+
+def odd_makers_differences(generators):
+    """Where the packages that the odd maker makes of this build differ
+    from the usual maker's, named as each package."""
+    made = {generator: [] for generator in generators}
+    with tempfile.TemporaryDirectory() as out:
+        for name, (umask, settings) in (("usual", USUAL_MAKER), ("odd", ODD_MAKER)):
+            for generator in generators:
+                made[generator].append(package(generator, Path(out, name), umask=umask,
+                                               env={**TREE_DATED, **settings}).read_bytes())
+    return [line for generator, (usual, odd) in made.items()
+            for line in differences(f"folvane.{generator.lower()}", usual, odd)]
+
+
 def assert_answers(test, program):
     dialogue = run(str(program), input=b"030640615\nexit\n").stdout
     test.assertIn(b"ISBN=0306406152\n\n", dialogue)
+
+
+def assert_depends_as_symbols_need(test, deb, program):
+    """The package asks for libc6 (>= X), X the highest GLIBC_X that the
+    program's symbols are bound to, and libgcc-s1 likewise for GCC_X, alone,
+    by one rule on every architecture."""
+    symbols = run("readelf", "--dyn-syms", "-W", str(program)).stdout.decode()
+    expected = []
+    for package, node in (("libc6", "GLIBC"), ("libgcc-s1", "GCC")):
+        versions = re.findall(rf"@{node}_([\d.]+)", symbols)
+        if versions:
+            highest = max(versions, key=lambda v: [int(part) for part in v.split(".")])
+            expected.append(f"{package} (>= {highest})")
+    test.assertTrue(expected and expected[0].startswith("libc6 "), symbols)
+    test.assertEqual(run("dpkg-deb", "-f", str(deb), "Depends").stdout.decode().strip(),
+                     ", ".join(expected))
 
 
 class Configure(unittest.TestCase):
@@ -276,6 +312,9 @@ class DebianPackage(unittest.TestCase):
         self.assertIn(b"GNU_RELRO", run("readelf", "-l", "-W", program).stdout)
         self.assertIn(b"__stack_chk_fail", run("readelf", "--dyn-syms", "-W", program).stdout)
 
+    def test_depends_on_the_versions_that_the_programs_symbols_are_bound_to(self):
+        assert_depends_as_symbols_need(self, self.deb, self.root / "usr/bin/folvane")
+
     def test_lintian_reports_no_error_or_warning(self):
         if shutil.which("lintian") is None:
             self.skipTest("lintian is not installed (Debian package lintian)")
@@ -288,6 +327,25 @@ class DebianPackage(unittest.TestCase):
         # checked call is left for lintian to find; no other hardening tag.
         hardening = [t for t in tags if "hardening-" in t]
         self.assertEqual([t for t in hardening if "hardening-no-fortify-functions" not in t], [])
+
+
+class CrossDebianPackage(unittest.TestCase):
+    """A cross build's package, 32-bit x86's, whose Depends line
+    cmake/debian_cross_depends.cmake writes."""
+
+    def test_depends_on_the_versions_that_the_programs_symbols_are_bound_to(self):
+        if shutil.which("i686-linux-gnu-g++") is None:
+            self.skipTest("no cross compiler for i686 (Debian package g++-i686-linux-gnu)")
+        toolchain = SOURCE / "cmake" / "toolchains" / "i686-linux-gnu.cmake"
+        with tempfile.TemporaryDirectory(prefix="folvane-", dir=BUILD) as build:
+            run("cmake", "-S", str(SOURCE), "-B", build, f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
+                "-DFOLVANE_STATIC=OFF", "-DFOLVANE_BUILD_TESTS=OFF", "-DFOLVANE_BUILD_BENCH=OFF")
+            run("cmake", "--build", build, "-j", "4")
+            deb = package("DEB", Path(build, "out"), build)
+            self.assertEqual(deb.name, f"folvane_{project_version()}_i386.deb")
+            root = Path(build, "root")
+            run("dpkg-deb", "-x", str(deb), str(root))
+            assert_depends_as_symbols_need(self, deb, root / "usr/bin/folvane")
 
 
 class RpmPackage(unittest.TestCase):
@@ -307,7 +365,9 @@ class RpmPackage(unittest.TestCase):
         listing = run("rpm", "-qlp", str(self.rpm)).stdout.decode().split()
         # rpmbuild adds the build-id links by which debuggers find symbols.
         files = [f for f in listing if not f.startswith("/usr/lib/.build-id")]
-        self.assertEqual(files, ["/usr/bin/folvane", "/usr/share/licenses/folvane",
+        self.assertEqual(files, ["/usr/bin/folvane", "/usr/share/doc/folvane",
+                                 "/usr/share/doc/folvane/NEWS.md",
+                                 "/usr/share/doc/folvane/README.md", "/usr/share/licenses/folvane",
                                  "/usr/share/licenses/folvane/LICENSE",
                                  "/usr/share/man/man1/folvane.1.gz"])
 
@@ -370,6 +430,9 @@ class Reproducible(unittest.TestCase):
         self.assertLessEqual(max(int(header.split()[-1]) for name, (header, _) in rpm.items()
                                  if name.startswith("payload ")), epoch)
         self.assertEqual(rpm["payload ./usr/bin/folvane"][0].split()[-1], str(epoch))
+
+    def test_any_umask_time_zone_and_locale_make_the_same_packages(self):
+        self.assertEqual(odd_makers_differences(["DEB", "RPM"]), [])
 
     def test_source_date_epoch_set_by_the_packager_wins(self):
         with tempfile.TemporaryDirectory() as out:
@@ -474,11 +537,14 @@ class SourceTarball(unittest.TestCase):
 def rpm_building_home(home):
     """A home in which rpmbuild builds as Fedora's build system does: its
     macros for CMake (cmake-rpm-macros), its debuginfo packages, which strip
-    the program, and a packager, where this rpm has none of its own."""
+    the program, its documents' and licenses' folders named after the package
+    alone, and a packager, where this rpm has none of its own."""
     macros = [f"%_topdir {home}/rpmbuild", "%_smp_mflags -j4",
               f"%_dbpath {home}/rpmdb", f"%__gpg {shutil.which('gpg')}",
               "%_gpg_name folvane-test@example.org",
               "%packager Folvane test distribution"]
+    if not run("rpm", "--eval", "%{?_docdir_fmt}").stdout.strip():
+        macros.append("%_docdir_fmt %%{NAME}")
     if not run("rpm", "--eval", "%{?cmake}").stdout.strip():
         builddir = "%{_vendor}-%{_target_os}-build"
         macros += [
@@ -575,6 +641,19 @@ class RpmFromTarball(unittest.TestCase):
             assert_answers(self, Path(root, "usr/bin/folvane"))
             self.assertNotIn(b".symtab", run("readelf", "-S", "-W",
                                             str(Path(root, "usr/bin/folvane"))).stdout)
+
+    def test_holds_the_files_of_the_released_rpm_with_the_same_modes_flags_and_contents(self):
+        # The one that cpack makes, as scripts/release does; their programs
+        # are built with other flags, the rest is the same bytes.
+        def files(rpm):
+            listing = run("rpm", "-qp", "--qf", "[%{FILENAMES} %{FILEMODES:perms} "
+                          "%{FILEFLAGS:fflags} %{FILEDIGESTS}\n]", str(rpm)).stdout.decode()
+            return [line.split(" ", 3)[:3 if line.startswith("/usr/bin/") else 4]
+                    for line in listing.splitlines() if not line.startswith("/usr/lib/.build-id")]
+        binary = next(r for r in self.rpms if ".src." not in r.name and "debug" not in r.name)
+        with tempfile.TemporaryDirectory() as out:
+            released = package("RPM", out)
+            self.assertEqual(files(binary), files(released))
 
     def test_rpmlint_reports_no_error_once_signed(self):
         # The program's package and the source package, as a distribution's
@@ -758,6 +837,89 @@ def indented_blocks(text):
     return blocks
 
 
+def assert_readmes_dialogues_are_the_programs(test, readme, converse):
+    """The dialogue that a users' README shows at a console and from a file,
+    and each answer that it says a word "gives", are the program's; converse
+    gives the program's output on words, each on a line.  Returns the
+    README's indented blocks."""
+    blocks = indented_blocks(readme)
+    # At a console, each word and its Enter are echoed behind the prompt.
+    typed = ["030640615", "080442957", "exit"]
+    output = converse(typed)
+    console = output.replace("978", "978{}\n").format(*typed).rstrip("\n")
+    test.assertIn(console, blocks)
+    # From a file nothing is echoed.
+    test.assertIn(converse(typed[:2]).rstrip("\n"), blocks)
+    # What wrong input gives.
+    claims = re.findall(r"(?:^|\s)(\d[\d-]*),? (?:the [^,=]*, )?gives (ISBN=[\dX-]+)",
+                        " ".join(readme.split()))
+    test.assertGreaterEqual(len(claims), 3)
+    answers = re.findall(r"ISBN=[^\n]*", converse([word for word, _ in claims]))
+    test.assertEqual(answers, [answer for _, answer in claims])
+    return blocks
+
+
+class LinuxArchive(unittest.TestCase):
+    """The archive of the program that scripts/release makes for each
+    architecture (packaging/linux_archive.cmake), made here of this build's
+    program under an umask that keeps everything from group and others."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.TemporaryDirectory()
+        cls.top = f"folvane-{project_version()}-{os.uname().machine}-linux"
+        archive = Path(cls.out.name, f"{cls.top}.tar.gz")
+        run("cmake", f"-DBUILD={BUILD}", f"-DNAME={cls.top}", f"-DARCHIVE={archive}", "-P",
+            str(SOURCE / "packaging" / "linux_archive.cmake"), umask=0o077,
+            env={**os.environ, "SOURCE_DATE_EPOCH": str(source_date_epoch())})
+        with tarfile.open(archive) as tar:
+            cls.members = tar.getmembers()
+        run("tar", "-xzf", str(archive), "-C", cls.out.name)
+        cls.folder = Path(cls.out.name, cls.top)
+        cls.readme = (cls.folder / "README").read_text()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.out.cleanup()
+
+    def test_holds_the_program_its_manual_page_readme_and_license_in_one_folder(self):
+        epoch = source_date_epoch()
+        self.assertEqual([(m.name, m.mode, m.uid, m.gid, m.mtime) for m in self.members],
+                         [(f"{self.top}{name}", mode, 0, 0, epoch) for name, mode in
+                          (("", 0o755), ("/LICENSE", 0o644), ("/README", 0o644),
+                           ("/folvane", 0o755), ("/folvane.1", 0o644))])
+        assert_answers(self, self.folder / "folvane")
+        for name, source in (("folvane.1", "man/folvane.1"), ("LICENSE", "LICENSE")):
+            self.assertEqual((self.folder / name).read_bytes(), (SOURCE / source).read_bytes())
+
+    def test_readme_tells_how_to_start_type_and_end_it_and_where_the_manual_is(self):
+        said = " ".join(self.readme.split())
+        for told in ("Folvane 1.0.0 for Linux", "type ./folvane", "nine digits",
+                     "type exit", "Ctrl-D", "man -l folvane.1"):
+            self.assertIn(told, said)
+        for windows in ("\r", "Ctrl-Z", "folvane.exe", "findstr", "Notepad", "[linux]", "[end]"):
+            self.assertNotIn(windows, self.readme)
+
+    def test_readme_has_no_build_steps(self):
+        self.assertEqual(re.findall(r"\b(?:c?make|ctest|apt-get|apt|dnf|sudo|g\+\+|gcc|git)\b"
+                                    r"|scripts/|build/|```|CMake", self.readme), [])
+
+    def test_readmes_dialogues_answers_and_commands_are_the_programs(self):
+        def converse(words):
+            lines = "".join(f"{word}\n" for word in words).encode()
+            return run(str(self.folder / "folvane"), input=lines).stdout.decode()
+        blocks = assert_readmes_dialogues_are_the_programs(self, self.readme, converse)
+        commands = [(i, b) for i, b in enumerate(blocks) if re.match(r"\./folvane .*> *\S+$", b)]
+        self.assertGreaterEqual(len(commands), 2)
+        for at, command in commands:
+            with self.subTest(command=command), tempfile.TemporaryDirectory() as work:
+                shutil.copy(self.folder / "folvane", work)
+                Path(work, "bodies.txt").write_text("030640615\n080442957\n")
+                run("sh", "-c", command, cwd=work)
+                written = Path(work, command.split()[-1]).read_text()
+                self.assertEqual(written.rstrip("\n"), blocks[at + 1])
+
+
 class WindowsZip(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -787,9 +949,7 @@ class WindowsZip(unittest.TestCase):
                                               ("LICENSE.txt", "README.txt", "folvane.exe",
                                                "folvane.txt")])
         self.assertTrue(self.read["folvane.exe"].startswith(b"MZ"))
-        readme = (SOURCE / "packaging" / "windows" / "README.txt").read_text()
-        self.assertEqual(self.read["README.txt"].decode("ascii"),
-                         readme.replace("@PROJECT_VERSION@", "1.0.0").replace("\n", "\r\n"))
+        self.assertEqual(self.read["README.txt"], (BUILD / "packaging" / "README.txt").read_bytes())
         license_text = (SOURCE / "LICENSE").read_text()
         self.assertEqual(self.read["LICENSE.txt"].decode("ascii"),
                          license_text.replace("\n", "\r\n"))
@@ -822,22 +982,10 @@ class WindowsZip(unittest.TestCase):
 
     def test_readmes_dialogues_and_answers_are_the_programs(self):
         readme = self.read["README.txt"].decode("ascii").replace("\r\n", "\n")
-        blocks = indented_blocks(readme)
-        # At a console, each word and its Enter are echoed behind the prompt.
-        typed = ["030640615", "080442957", "exit"]
-        output = self.converse(typed)
-        console = output.replace("978", "978{}\n").format(*typed).rstrip("\n")
-        self.assertIn(console, blocks)
-        # From a file nothing is echoed; findstr keeps the answers' lines.
-        batch = self.converse(typed[:2])
-        self.assertIn(batch.rstrip("\n"), blocks)
+        blocks = assert_readmes_dialogues_are_the_programs(self, readme, self.converse)
+        # findstr keeps the answers' lines.
+        batch = self.converse(["030640615", "080442957"])
         self.assertIn("\n".join(line for line in batch.splitlines() if "ISBN=" in line), blocks)
-        # What wrong input gives.
-        claims = re.findall(r"(?:^|\s)(\d[\d-]*),? (?:the [^,=]*, )?gives (ISBN=[\dX-]+)",
-                            " ".join(readme.split()))
-        self.assertGreaterEqual(len(claims), 3)
-        answers = re.findall(r"ISBN=[^\n]*", self.converse([word for word, _ in claims]))
-        self.assertEqual(answers, [answer for _, answer in claims])
 
     def command_prompt(self, command, bodies):
         """What a command of README.txt writes into the file that it names
@@ -924,12 +1072,171 @@ class WindowsZip(unittest.TestCase):
             self.assertIn("install Debian's groff-base", " ".join(result.stderr.decode().split()))
             self.assertEqual(list(Path(build, "out").glob("*.zip")), [])
 
+    def test_any_umask_time_zone_and_locale_make_the_same_zip_dated_in_utc(self):
+        self.assertEqual(odd_makers_differences(["ZIP"]), [])
+        # A member's DOS time is the release's, as UTC writes it.
+        noon = release_time(news_releases()[0][1]).timetuple()[:6]
+        self.assertEqual({i.date_time for i in zipfile.ZipFile(self.zip).infolist()}, {noon})
+
     def test_a_clone_a_copy_and_the_tarball_make_the_same_zip(self):
         made = build_from_each_copy(["ZIP"], [f"-DCMAKE_TOOLCHAIN_FILE={self.toolchain()}"],
                                     other_file_system=True)
         self.assertEqual(all_differences(made), [])
         names = [i.filename for i in zipfile.ZipFile(io.BytesIO(made["ZIP"][0])).infolist()]
         self.assertEqual(names, sorted(names))
+
+
+class Release(unittest.TestCase):
+    """What scripts/release does before it builds and after: the tag it
+    releases from, the folder's checksums and the signatures
+    (scripts/seal-release), each on a small folder of its own."""
+
+    key = "Folvane release test <release-test@example.org>"
+
+    @classmethod
+    def setUpClass(cls):
+        # A throwaway key without a passphrase, in a GNUPGHOME of its own.
+        cls.home = tempfile.TemporaryDirectory()
+        gnupg = Path(cls.home.name, "gnupg")
+        gnupg.mkdir(mode=0o700)
+        cls.environment = {**os.environ, "GNUPGHOME": str(gnupg)}
+        run("gpg", "--batch", "--passphrase", "", "--quick-gen-key", cls.key, "ed25519", "sign",
+            "never", env=cls.environment, stdin=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["gpgconf", "--kill", "gpg-agent"], env=cls.environment, check=False,
+                       capture_output=True)
+        cls.home.cleanup()
+
+    def seal(self, *arguments):
+        return subprocess.run([str(SOURCE / "scripts" / "seal-release"), *arguments],
+                              capture_output=True, env=self.environment, timeout=TIMEOUT)
+
+    def sealed(self, folder, *options):
+        """A folder with a source release and a package, sealed."""
+        Path(folder, "folvane-1.0.0.tar.gz").write_bytes(b"the source\n")
+        Path(folder, "folvane_1.0.0_amd64.deb").write_bytes(b"a package\n")
+        result = self.seal(*options, folder)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        return Path(folder)
+
+    def verifies(self, signature, signed):
+        return subprocess.run(["gpg", "--batch", "--verify", str(signature), str(signed)],
+                              capture_output=True, env=self.environment).returncode == 0
+
+    def test_sums_list_each_artifact_once_and_the_check_finds_any_other_list(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sealed = self.sealed(folder)
+            sums = (sealed / "SHA256SUMS").read_text()
+            self.assertEqual([line.split("  ")[1] for line in sums.splitlines()],
+                             ["folvane-1.0.0.tar.gz", "folvane_1.0.0_amd64.deb"])
+            first, second = sums.splitlines(keepends=True)
+            cases = {"one left out": (second, None),
+                     "one twice": (first + first + second, None),
+                     "out of order": (second + first, None),
+                     "a file that is not there": (sums + sums.replace(".deb", ".rpm", 1), None),
+                     "a file not listed": (sums, "folvane-1.0.0-win64.zip"),
+                     "a wrong sum": ("01"[first[0] == "0"] + first[1:] + second, None)}
+            for case, (listed, extra) in cases.items():
+                with self.subTest(case), tempfile.TemporaryDirectory() as other:
+                    copy = Path(shutil.copytree(sealed, other, dirs_exist_ok=True))
+                    (copy / "SHA256SUMS").write_text(listed)
+                    if extra:
+                        (copy / extra).write_bytes(b"")
+                    result = self.seal("--check", str(copy))
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn(b"seal-release: ", result.stderr)
+            self.assertEqual(self.seal("--check", folder).returncode, 0)
+
+    def test_signs_the_sums_and_the_source_release_and_a_changed_byte_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            sealed = self.sealed(folder, "--sign", "release-test@example.org")
+            self.assertEqual(sorted(p.name for p in sealed.glob("*.asc")),
+                             ["SHA256SUMS.asc", "folvane-1.0.0.tar.gz.asc"])
+            for signed in ("SHA256SUMS", "folvane-1.0.0.tar.gz"):
+                with self.subTest(signed):
+                    signature, data = sealed / f"{signed}.asc", sealed / signed
+                    self.assertTrue(signature.read_text().startswith(
+                        "-----BEGIN PGP SIGNATURE-----\n"))
+                    self.assertTrue(self.verifies(signature, data))
+                    original = data.read_bytes()
+                    data.write_bytes(bytes([original[0] ^ 1]) + original[1:])
+                    self.assertFalse(self.verifies(signature, data))
+                    self.assertNotEqual(self.seal("--check", folder).returncode, 0)
+                    data.write_bytes(original)
+            self.assertEqual(self.seal("--check", folder).returncode, 0)
+            # A good signature, but of another file.
+            shutil.copy(sealed / "folvane-1.0.0.tar.gz.asc", sealed / "SHA256SUMS.asc")
+            self.assertNotEqual(self.seal("--check", folder).returncode, 0)
+
+    def tagged_copy(self, work, tag):
+        """This tree in a git repository of its own, its one commit tagged."""
+        tree = copy_without_git(Path(work, "tree"))
+        git = ["git", "-C", str(tree), "-c", "user.name=Test", "-c", "user.email=test@example.org"]
+        for command in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "Release"],
+                        ["tag", tag]):
+            run(*git, *command)
+        return tree
+
+    def release(self, tree, *arguments):
+        result = subprocess.run([str(tree / "scripts" / "release"), *arguments],
+                                capture_output=True, env={**self.environment, "JOBS": "4"},
+                                timeout=TIMEOUT)
+        return result.returncode, " ".join(result.stderr.decode().split())
+
+    def test_a_tag_that_is_not_the_news_version_stops_the_release_before_it_builds(self):
+        version = news_releases()[0][0]
+        with tempfile.TemporaryDirectory() as work:
+            tree = self.tagged_copy(work, "v9.9.9")
+            status, said = self.release(tree, str(Path(work, "out")))
+            self.assertNotEqual(status, 0)
+            self.assertIn(f"tagged v9.9.9, but NEWS.md's newest release is {version}", said)
+            self.assertFalse(Path(tree, "build-release").exists())
+            # Tagged with its own version, it goes on, to the next check.
+            run("git", "-C", str(tree), "tag", f"v{version}")
+            run("git", "-C", str(tree), "tag", "-d", "v9.9.9")
+            status, said = self.release(tree, str(tree / "out"))
+            self.assertNotEqual(status, 0)
+            self.assertNotIn("tagged", said)
+            self.assertIn("would go into the source release", said)
+
+    def test_a_release_that_stops_leaves_outdir_as_it_was_and_says_so(self):
+        # The source part alone, in a copy whose last check fails, into a
+        # folder that holds an earlier release.  The tools that the other
+        # parts need are taken as there.
+        with tempfile.TemporaryDirectory(dir=BUILD) as work:
+            tree = copy_without_git(Path(work, "tree").absolute())
+            (tree / "scripts" / "install-deps").write_text("#!/bin/sh\n")
+            (tree / "scripts" / "seal-release").write_text(
+                "#!/bin/sh\necho 'seal-release: planted failure' >&2\nexit 1\n")
+            out = Path(work, "out").absolute()
+            out.mkdir()
+            (out / "SHA256SUMS").write_text("an earlier release's\n")
+            status, said = self.release(tree, str(out), "source")
+            self.assertNotEqual(status, 0)
+            self.assertIn("seal-release: planted failure", said)
+            self.assertIn(f"stopped: nothing went into {out}; what was made is in "
+                          f"{tree}/build-release/staged", said)
+            self.assertEqual([p.name for p in out.iterdir()], ["SHA256SUMS"])
+            self.assertEqual((out / "SHA256SUMS").read_text(), "an earlier release's\n")
+            self.assertEqual([p.name for p in (tree / "build-release" / "staged").iterdir()],
+                             [f"folvane-{project_version()}.tar.gz"])
+
+    def test_a_key_that_gpg_has_not_or_a_full_outdir_stops_the_release_before_it_builds(self):
+        cases = [(["--sign", "nobody@example.org"], [],
+                  "gpg has no secret key for nobody@example.org"),
+                 ([], ["notes.txt", "SHA256SUMS"],
+                  "holds files that are no release's: notes.txt;")]
+        for options, held, told in cases:
+            with self.subTest(told), tempfile.TemporaryDirectory() as out:
+                for name in held:
+                    Path(out, name).write_text("")
+                status, said = self.release(SOURCE, *options, out, "source")
+                self.assertNotEqual(status, 0)
+                self.assertIn(told, said)
+                # What it says once it has built the program that names the version.
+                self.assertNotIn(f"folvane {project_version()}, files dated", said)
 
 
 class ManualPage(unittest.TestCase):

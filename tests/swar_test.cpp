@@ -357,9 +357,10 @@ TEST(word_shape, of_a_line_is_the_one_made_of_its_words)
     }
 }
 
-// The digit sum on a word's first eight bytes and its ninth, against the
-// rule, with each digit at each position among others.
-TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_position)
+// The digit codes' sum on a word's first eight bytes and its ninth, less
+// what the codes add, against the rule, with each digit at each position
+// among others.
+TEST(isbn10_digit_codes_sum, is_the_weighted_sum_of_every_digit_at_every_position)
 {
     for (std::size_t position = 0; position < 9; ++position) {
         for (char digit = '0'; digit <= '9'; ++digit) {
@@ -369,12 +370,11 @@ TEST(isbn10_digit_weighted_sum, is_the_weighted_sum_of_every_digit_at_every_posi
             for (std::size_t p = 0; p < 9; ++p)
                 sum += folvane::digit_value(bytes[p]) * static_cast<int>(10 - p);
             const folvane::chunk16 word = folvane::load_sixteen(bytes.data());
-            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::first_eight_in_text_order(word),
-                                                         bytes[8]),
-                      sum)
+            EXPECT_EQ(folvane::isbn10_digit_codes_sum(folvane::first_eight_in_text_order(word),
+                                                      bytes[8]) -
+                          folvane::isbn10_zero_codes_sum,
+                      static_cast<std::uint64_t>(sum))
                 << digit << " at " << position;
-            EXPECT_EQ(folvane::isbn10_digit_weighted_sum(folvane::isbn10_body(bytes.data(), 9)),
-                      sum);
         }
     }
 }
@@ -560,6 +560,30 @@ TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_en
                 ASSERT_EQ(folvane::find_white_space(start, end) - start,
                           static_cast<std::ptrdiff_t>(plain))
                     << "word of " << length << ", then byte " << code << ", end at " << size;
+            }
+        }
+    }
+}
+
+// A word of every length, then a white byte, then more of the word up to a
+// second white byte at every later position among the chunks that one test
+// of the search takes together, with the input's end behind both or between
+// them: the search finds the first, not the one that its chunk holds.
+TEST(find_white_space, finds_the_first_of_two_white_bytes_in_one_search)
+{
+    constexpr std::string_view white = " \t\n\v\f\r";
+    constexpr std::size_t farthest = std::size_t{8} * 16;
+    marked_texts texts;
+    for (std::size_t length = 0; length <= longest_run; ++length) {
+        for (std::size_t gap = 1; gap <= farthest; ++gap) {
+            const std::string text = word(length) + white[length % white.size()] + word(gap - 1) +
+                                     white[gap % white.size()] + word(run_on) + " ";
+            for (const std::size_t size : {text.size(), length + gap + 1, length + gap}) {
+                const auto [start, end] = texts.place(text, size);
+                ASSERT_EQ(folvane::find_white_space(start, end) - start,
+                          static_cast<std::ptrdiff_t>(length))
+                    << "word of " << length << ", the second white byte " << gap
+                    << " behind the first, end at " << size;
             }
         }
     }

@@ -1,0 +1,141 @@
+// The general path: what the dialogue does with a word that digit_words
+// does not take, from a copy of the word's start: whether it is an exit
+// word, and, for any other, its result line with the decimal value of each
+// of its first nine bytes.
+#pragma once
+
+#include "chunk.hpp"
+#include "dialogue_text.hpp"
+#include "isbn10.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace folvane {
+
+// Compared in this order; case counts, and a word must match whole.
+inline constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
+                                                               "QUIT", "end",  "END"};
+
+static_assert(std::ranges::all_of(exit_words, [](std::string_view exit_word) {
+    return exit_word.size() <= sizeof(std::uint64_t);
+}));
+
+// An exit word's bytes as the number that its first eight bytes make in the
+// machine's order, zeros behind it, worked out by the compiler for each, so
+// that each comparison takes its number as it is, not made again on the
+// stack.
+inline constexpr auto exit_words_first_eight = [] {
+    std::array<std::uint64_t, exit_words.size()> numbers{};
+    std::ranges::transform(exit_words, numbers.begin(), [](std::string_view exit_word) {
+        std::array<char, sizeof(std::uint64_t)> bytes{};
+        std::ranges::copy(exit_word, bytes.begin());
+        return std::bit_cast<std::uint64_t>(bytes);
+    });
+    return numbers;
+}();
+
+// A word's first nine bytes, zeros behind a shorter word, in sixteen: stored
+// in one store, and the first eight loaded as one number.
+using word_start = std::array<char, sizeof(chunk16)>;
+
+// Compared as numbers: a word's first eight bytes, zeros behind a shorter
+// one, against each exit word's, and the lengths.
+inline bool is_exit_word(const word_start &start, std::uint64_t length)
+{
+    const std::uint64_t first_eight = load_eight_in_machine_order(start.data());
+    for (std::size_t i = 0; i < exit_words.size(); ++i)
+        if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
+            return true;
+    return false;
+}
+
+// The decimal text of every byte's digit value, "-176" to "79", padded to
+// longest_value_text bytes so that each is copied whole, and apart from
+// them their lengths, as wide as an offset into the output, so that each is
+// added to one straight from the table: one instruction, where a narrower
+// length in the text's entry takes g++ two.
+struct value_texts_by_code {
+    std::array<std::array<char, longest_value_text>, 256> texts{};
+    std::array<std::size_t, 256> sizes{};
+};
+
+inline constexpr auto value_texts = [] {
+    value_texts_by_code table;
+    for (std::size_t code = 0; code < table.texts.size(); ++code) {
+        std::array<char, longest_value_text> &text = table.texts[code];
+        std::size_t &size = table.sizes[code];
+        const int value = digit_value(static_cast<char>(code));
+        if (value < 0)
+            text[size++] = '-';
+        const int magnitude = value < 0 ? -value : value;
+        for (int power : {100, 10})
+            if (magnitude >= power)
+                text[size++] = static_cast<char>('0' + magnitude / power % 10);
+        text[size++] = static_cast<char>('0' + magnitude % 10);
+    }
+    return table;
+}();
+
+// The check character of each check class with the result's trailer
+// behind it, in the output's line ends, made once for each dialogue: one
+// copy of a fixed length and one length to add, where the two apart take
+// two copies and two lengths.
+class checks_and_trailers {
+  public:
+    explicit checks_and_trailers(const result_layout &layout)
+    {
+        for (std::size_t check_class = 0; check_class < texts_.size(); ++check_class) {
+            const check_character_text &check = check_characters_by_class[check_class];
+            char *const text = texts_[check_class].data();
+            std::memcpy(text, check.text.data(), check.size);
+            sizes_[check_class] =
+                static_cast<std::size_t>(layout.put_result_trailer(text + check.size) - text);
+        }
+    }
+
+    // Writes the check character of the class and the trailer at out, and
+    // returns where they end.
+    char *put(char *out, std::size_t check_class) const
+    {
+        std::memcpy(out, texts_[check_class].data(), copied);
+        return out + sizes_[check_class];
+    }
+
+  private:
+    // Copied whatever their lengths.  An entry of 64 bytes is found with a
+    // shift.
+    static constexpr std::size_t copied = longest_check_character + longest_result_trailer;
+    static constexpr std::size_t entry_size = 64;
+    static_assert(copied <= entry_size);
+
+    std::array<std::array<char, entry_size>, isbn10_check_classes> texts_{};
+    std::array<std::size_t, isbn10_check_classes> sizes_{};
+};
+
+// The result line for any word's start, then the next title line and prompt:
+// no more than longest_word_output bytes.  In line both where the dialogue
+// ends a word and where digit_words hands one over, since a call costs
+// more than its body's copies.
+[[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
+                                                       const checks_and_trailers &checks)
+{
+    std::memcpy(out, result_start.data(), result_start.size());
+    out += result_start.size();
+    std::size_t at = 0; // behind out, where the next text goes
+    for (std::size_t i = 0; i < isbn10_body_size; ++i) {
+        const auto code = static_cast<unsigned char>(start[i]);
+        std::memcpy(out + at, value_texts.texts[code].data(), longest_value_text);
+        at += value_texts.sizes[code];
+    }
+    const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
+                                        start[isbn10_body_size - 1]);
+    return checks.put(out + at, isbn10_check_class(sum));
+}
+
+} // namespace folvane
