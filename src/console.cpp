@@ -1,3 +1,6 @@
+// The console's source and sink over file descriptors, common to every
+// platform: the retries, the short writes and byte 26.
+
 #include "console.hpp"
 
 #include <cerrno>

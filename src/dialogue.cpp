@@ -1,3 +1,6 @@
+// The dialogue: its buffers laid out in the place that the caller gives, the
+// entry word across reads, and the order of prompt, read and result.
+
 #include "dialogue.hpp"
 
 #include "dialogue_text.hpp"

@@ -1,3 +1,5 @@
+// The output block's set-up of the slots' bytes, its text and its flush.
+
 #include "output_block.hpp"
 
 #include <algorithm>

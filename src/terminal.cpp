@@ -1,3 +1,6 @@
+// The terminal's cursor, followed through the output and the echo of what
+// is typed, and the line end that brings it to a line's start.
+
 #include "terminal.hpp"
 
 #include <algorithm>
