@@ -20,11 +20,10 @@ namespace {
 
 // The check character of a digit word, given its first sixteen bytes and
 // where its digits lie.
-char check_of_digits(chunk16 first_sixteen, const char *digits)
-{
+constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *digits) {
     return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
                                         digits[isbn10_body_size - 1]);
-}
+};
 
 // Puts the results of the words from p on while they are nine digits whose
 // white space goes on past their sixteen bytes, as in front of blank lines,
