@@ -407,8 +407,12 @@ class NonBlocking(unittest.TestCase):
         # fails for good, after what is pending has been written.
         reader, writer = os.pipe()
         set_non_blocking(reader)
+        # A sanitized build's leak check reads /proc at the exit, which the
+        # limit refuses it; the other checks stay on.
+        options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         with subprocess.Popen(COMMAND, stdin=reader, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE) as p:
+                              stderr=subprocess.PIPE,
+                              env=dict(os.environ, ASAN_OPTIONS=options)) as p:
             os.close(reader)
             read_exactly(p.stdout.fileno(), len(TITLE_AND_PROMPT))
             wait_until_asleep(p.pid)

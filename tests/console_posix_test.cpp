@@ -68,6 +68,12 @@ TEST(posix_calls, fail_a_wait_that_poll_refuses_and_the_read_that_waits)
     ASSERT_EQ(::fcntl(pipe_ends[0], F_SETFL, flags | O_NONBLOCK), 0);
     const auto refused_wait_and_read = [&pipe_ends] {
         ::alarm(10);
+        // Made, and a member read, while descriptors can still be opened:
+        // the sanitizer build checks an object's type through a pipe of its
+        // own the first time, and would find none with the limit at 0.
+        folvane::fd_source source(pipe_ends[0]);
+        if (source.bytes_last_read() != 0)
+            std::_Exit(5);
         rlimit none{};
         ::getrlimit(RLIMIT_NOFILE, &none);
         none.rlim_cur = 0;
@@ -76,7 +82,6 @@ TEST(posix_calls, fail_a_wait_that_poll_refuses_and_the_read_that_waits)
         errno = 0;
         if (folvane::platform_calls.wait(pipe_ends[0], false) != -1 || errno != EINVAL)
             std::_Exit(3);
-        folvane::fd_source source(pipe_ends[0]);
         std::array<char, 64> buffer{};
         const folvane::io_result got = source.read(buffer);
         std::_Exit(got.bytes == 0 && got.error == EINVAL ? 0 : 4);
