@@ -107,10 +107,11 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
     }
 }
 
-// The digit run's way behind a short word of another kind: the writer
-// handed back, the word's text put, and the results after it chained, all
-// within one run, with the text at every distance from a slot's start.
-TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_run)
+// The way of the loop of digit words behind a short word of another kind:
+// the writer handed back, the word's text put, and the results after it
+// chained, all within one pass, with the text at every distance from a
+// slot's start.
+TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
 {
     for (std::string_view line_end : {"\n", "\r\n"}) {
         memory_sink sink(line_end);
@@ -123,7 +124,7 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_run)
         for (std::size_t round = 0; round < 4000; ++round) {
             ASSERT_TRUE(output.make_room());
             // No longer than a word's output, and put only where the
-            // writer has room, as the run puts a word's text.
+            // writer has room, as the loop puts a word's text.
             const std::string other(round % (layout.size() + 1), '-');
             output.write_results([&](auto slots) {
                 for (std::size_t i = 0; i < round % 7 && slots.has_room(); ++i) {
