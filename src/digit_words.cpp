@@ -4,123 +4,16 @@
 #include "chunk.hpp"
 #include "isbn10.hpp"
 #include "white_space_search.hpp"
+#include "word_bounds.hpp"
 #include "word_shape.hpp"
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <optional>
 #include <utility>
 
 namespace folvane {
 namespace {
-
-// Where a word ends and the next one starts.
-struct word_bounds {
-    const char *word_end = nullptr;
-    const char *next = nullptr;
-};
-
-// The longest word that is tested for the length of the last: beyond it
-// the searches cost no more a byte than the test.
-inline constexpr std::size_t longest_word_of_length = 256;
-
-// Whether the word at p, whose first sixteen bytes hold no white space, is
-// length bytes long and followed by one byte of white space, where length
-// is at least sixteen and the word ends before the input's end: one test of
-// its chunks from the seventeenth byte on, two to a turn, the last loaded to
-// end where the word ends, and of the two bytes behind it.
-[[gnu::noinline]] bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
-{
-    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
-    const char *const word_end = p + length;
-    if (length < sizeof(chunk16) || length > longest_word_of_length || word_end >= input.get() ||
-        !is_white_space(*word_end) || is_white_space(word_end[1]))
-        return false;
-    chunk16 white = white_space_flags(load_sixteen(word_end - size));
-    const char *q = p + size;
-    for (; word_end - q > 2 * size; q += 2 * size)
-        white |= white_space_flags(load_sixteen(q)) | white_space_flags(load_sixteen(q + size));
-    if (word_end - q > size)
-        white |= white_space_flags(load_sixteen(q));
-    return !any_byte_set(white);
-}
-
-// The bounds of the word at p, which begins with nine digits, if its end
-// has been read; none otherwise.  white holds the white space flags of the
-// word's bytes from the ninth to the sixteenth, all set from the first that
-// is, or none: then the word goes on beyond them, and is first tested for
-// the length of the last such word, long_length, which a search sets.  Out
-// of line, as few words need it, so that the loop need not keep the
-// registers that the searches take.
-[[gnu::noinline]] word_bounds search_digit_word_beyond_chunk(const char *p, std::uint64_t white,
-                                                             marked_end input,
-                                                             std::size_t &long_length)
-{
-    if (white != 0) // the white space goes on from the sixteenth byte, all of it read
-        return {p + 8 + first_set_byte_at(white), skip_white_space(p + sizeof(chunk16), input)};
-    const char *word_end = find_white_space(p + isbn10_body_size, input);
-    if (word_end == input.get())
-        return {};
-    long_length = static_cast<std::size_t>(word_end - p);
-    return {word_end, skip_white_space(word_end + 1, input)};
-}
-
-// The same, given the sixteen bytes at p: found in them at once when the
-// word and the white space behind it end there, as in a file of lines, so
-// that the loop makes no call that would make it put its registers aside;
-// searched sixteen bytes at a time otherwise.  In line in the loop, where
-// g++ would otherwise call it.
-[[gnu::always_inline]] inline word_bounds digit_word_at(const char *p, chunk16 bytes,
-                                                        marked_end input, std::size_t &long_length)
-{
-    if (!begins_with_nine_digits(bytes))
-        return {};
-    // With nine digits first, the word ends among the last eight bytes.
-    const std::uint64_t white = last_eight_in_text_order(white_space_flags(bytes));
-    const std::uint64_t after_white = first_clear_behind_first_set(white);
-    if (after_white == 0) {
-        if (white == nine_digits_then_white_flags)
-            return {}; // for the loop of such words
-        if (white == 0 && is_digit_word_of_length(p, long_length, input))
-            return {p + long_length, p + long_length + 1};
-        return search_digit_word_beyond_chunk(p, white, input, long_length);
-    }
-    return {p + 8 + first_set_byte_at(white), p + 8 + first_set_byte_at(after_white)};
-}
-
-// The bounds of a word at p, of any kind, whose end and the next word's
-// start both lie among the sixteen bytes at p; none otherwise.
-word_bounds word_in_chunk(const char *p, chunk16 bytes)
-{
-    const chunk16 white = white_space_flags(bytes);
-    const std::uint64_t first = first_eight_in_text_order(white);
-    const std::uint64_t last = last_eight_in_text_order(white);
-    if (first == 0) {
-        const std::uint64_t after_white = first_clear_behind_first_set(last);
-        if (after_white == 0)
-            return {};
-        return {p + 8 + first_set_byte_at(last), p + 8 + first_set_byte_at(after_white)};
-    }
-    const char *const word_end = p + first_set_byte_at(first);
-    if (const std::uint64_t after_white = first_clear_behind_first_set(first); after_white != 0)
-        return {word_end, p + first_set_byte_at(after_white)};
-    if (~last == 0)
-        return {};
-    return {word_end, p + 8 + first_set_byte_at(~last)};
-}
-
-// The same among the 32 bytes at p, given as two chunks, for the words that
-// the first alone does not hold, as a hyphenated ISBN-13 of 17 bytes: out of
-// line, since the loop meets few of them.
-[[gnu::noinline]] word_bounds word_in_two_chunks(const char *p, chunk16 first, chunk16 second)
-{
-    const std::uint32_t white = white_space_bits(first) | white_space_bits(second) << 16;
-    const std::uint32_t after_white = first_clear_behind_first_set(white);
-    if (after_white == 0)
-        return {};
-    return {p + std::countr_zero(white), p + std::countr_zero(after_white)};
-}
 
 // Puts the results of the words from p on while they are nine digits whose
 // white space goes on past their sixteen bytes, as in front of blank lines,
@@ -171,26 +64,30 @@ template <class Slots>
 }
 
 // The rule for the shapes to expect, in one place.  A word of neither
-// shape costs a search.  If it is a line of one number, and the second
-// word of neither shape since the former last fitted one, its shape,
-// looked up, becomes the former: so a file that mixes two shapes, as nine-
-// and ten-digit lines, searches for neither after the first few words, and
-// a former that keeps fitting words is not lost to a lone word of a third
-// shape.  Any other shape is made byte by byte, and only the second such
-// word in a row sets it, as the shape to expect, the shape before it kept
-// as the former.  A word of the former shape is taken as it stands, and the
-// second in a row makes that shape the one expected.  The places that the
-// rule compares are those of one call of take_words, so that no value
-// outlives the read that it points into.
+// shape costs a search.  A line of one number, the second word of neither
+// shape since the former last fitted one, sets the former to its shape,
+// looked up: so files of two shapes search for neither, and a former that
+// keeps fitting is not lost to one word of a third.  Any other shape is made
+// byte by byte, and the second such word in a row sets it as the shape, the
+// shape before it kept as the former.  The second word in a row of the
+// former makes it the shape.  The places compared are those of one call of
+// take_words, so that none outlives the read that it points into.
 
 // A word of the former shape, from word to next, where the last such word
-// ended at after_former.
-inline void took_former(const char *word, const char *next, const char *&after_former,
+// ended at after_former (null before the first): whether it was one word of
+// the shape behind that one, as where lines take turns between the two.
+// The distance is taken as numbers, so that it needs no test of null: from
+// null, or from the word itself, it is no shape's length.
+inline bool took_former(const char *word, const char *next, const char *&after_former,
                         word_shape &shape, word_shape &former)
 {
     if (word == after_former)
         std::swap(shape, former);
+    const bool by_turns =
+        reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former) ==
+        shape.length();
     after_former = next;
+    return by_turns;
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
@@ -208,6 +105,49 @@ inline void took_former(const char *word, const char *next, const char *&after_f
         kept.former = shape;
     }
     return learned.has_value();
+}
+
+// The words of the former shape, each between two of the shape, in one
+// call of take_words, that make a pair worth setting up: a file whose lines
+// take turns has hundreds, one that mixes shapes at random a few.
+inline constexpr std::size_t turns_that_set_a_pair = 64;
+
+// After words that took turns: sets the pair kept to the two shapes, in the
+// order that fits the words at p, unless it fits them already.
+
+[[gnu::noinline]] void learn_pair(const char *p, expected_shapes &kept)
+{
+    const chunk16 bytes = load_sixteen(p);
+    const chunk16 behind = load_sixteen(p + sizeof(chunk16));
+    kept.took_turns = false;
+    if (kept.pair.fits(bytes, behind))
+        return;
+    kept.pair = shape_pair(kept.shape, kept.former);
+    if (!kept.pair.fits(bytes, behind))
+        kept.pair = shape_pair(kept.former, kept.shape);
+}
+
+// Puts the results of the words from p on, two at a time, while they are
+// the pair's and the slots have room; returns where it stopped.
+template <class Slots>
+[[gnu::noinline]] const char *take_pairs(const Slots given, const char *p,
+                                         const shape_pair given_pair, output_block &output)
+{
+    Slots slots = given;
+    const shape_pair pair = given_pair;
+    for (chunk16 bytes = load_sixteen(p);
+         slots.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
+         bytes = load_sixteen(p)) {
+        slots.put(bytes);
+        if (!slots.has_room()) {
+            p += pair.first_length();
+            break;
+        }
+        slots.put(load_sixteen(p + pair.first_length()));
+        p += pair.length();
+    }
+    slots.hand_back(output);
+    return p;
 }
 
 // Puts the results of the words from p on, and of the one whose sixteen
@@ -273,6 +213,7 @@ template <class Slots>
     // Where the last word of neither shape ended, and the last of the former.
     const char *after_misfit = nullptr;
     const char *after_former = nullptr;
+    std::size_t turns = 0; // words of the former shape each between two of the shape
     for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
         if (shape.fits(bytes)) [[likely]] {
             p = put_words_of_shape(slots, p, bytes, shape);
@@ -283,7 +224,8 @@ template <class Slots>
             slots.put(bytes);
             const char *const word = p;
             p += former.length();
-            took_former(word, p, after_former, shape, former);
+            // The pair's loop takes files that take turns between the two.
+            turns += took_former(word, p, after_former, shape, former) ? 1U : 0U;
             continue;
         }
         const word_bounds bounds = digit_word_at(p, bytes, input, kept.long_word_length);
@@ -314,6 +256,7 @@ template <class Slots>
     slots.hand_back(output);
     kept.shape = shape;
     kept.former = former;
+    kept.took_turns = turns >= turns_that_set_a_pair;
     return p;
 }
 
@@ -326,6 +269,12 @@ const char *digit_words::take_words_from(const char *p, marked_end input, output
                                          other_words &others)
 {
     for (;;) {
+        if (shapes_.took_turns)
+            learn_pair(p, shapes_);
+        if (shapes_.pair.fits_any() &&
+            shapes_.pair.fits(load_sixteen(p), load_sixteen(p + sizeof(chunk16))))
+            output.write_results(
+                [&](auto slots) { p = take_pairs(slots, p, shapes_.pair, output); });
         output.write_results(
             [&](auto slots) { p = take_words(slots, p, input, shapes_, output, others); });
         // Most often at a word for the general path, which the last byte of

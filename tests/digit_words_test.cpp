@@ -159,4 +159,65 @@ TEST(digit_words, tells_words_before_blank_lines_by_the_white_space_of_the_last)
     }
 }
 
+// Lines that take turns between two shapes, long enough for the loop to take
+// them two at a time, through many output blocks, so that a block ends
+// between the two words of a pair and after them, and broken now and then
+// by a line of a third shape, a line of either shape twice, or another
+// word, after which the turns start again with either shape first.
+TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
+{
+    struct kinds {
+        std::string_view first_end, second_end;
+        std::size_t first_digits, second_digits;
+    };
+    constexpr kinds pairs[] = {{"\n", "\n", 9, 10}, {"\r\n", "\r\n", 13, 9}, {"\t", "\n", 10, 13}};
+    for (const kinds &kind : pairs) {
+        std::string input;
+        std::string expected(title_and_prompt);
+        const auto add = [&](const std::string &word, std::string_view white) {
+            input.append(word).append(white);
+            expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
+        };
+        std::size_t seed = 1;
+        const auto digits = [&](std::size_t count) {
+            std::string word;
+            for (std::size_t i = 0; i < count; ++i) {
+                seed = seed * 1103515245 + 12345;
+                word += static_cast<char>('0' + seed / 65536 % 10);
+            }
+            return word;
+        };
+        for (std::size_t stretch = 0; input.size() < 6 * folvane::input_buffer_size; ++stretch) {
+            const bool second_first = stretch % 2 == 1;
+            for (std::size_t turn = 0; turn < 100 + stretch % 37; ++turn) {
+                if ((turn % 2 == 0) != second_first)
+                    add(digits(kind.first_digits), kind.first_end);
+                else
+                    add(digits(kind.second_digits), kind.second_end);
+            }
+            switch (stretch % 4) {
+            case 0:
+                add(digits(11), "\n");
+                break;
+            case 1:
+                add(digits(kind.first_digits), kind.first_end);
+                break;
+            case 2:
+                add("x", "\n");
+                break;
+            default:
+                add(digits(kind.second_digits), " \n");
+                break;
+            }
+        }
+        for (std::size_t read_size : {std::string::npos, std::size_t{4093}}) {
+            const std::string output = converse(input, read_size);
+            ASSERT_TRUE(output == expected)
+                << kind.first_digits << " and " << kind.second_digits << " digits, reads of "
+                << read_size << ", first difference at byte "
+                << std::ranges::mismatch(output, expected).in1 - output.begin();
+        }
+    }
+}
+
 } // namespace

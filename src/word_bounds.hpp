@@ -1,0 +1,132 @@
+// Where a word ends and the next one starts, found among the bytes that the
+// loop of digit words has loaded at the word's start, or searched beyond
+// them: for digit words, for words of other kinds, and for long digit words
+// of the last one's length.
+#pragma once
+
+#include "byte_classes.hpp"
+#include "chunk.hpp"
+#include "isbn10.hpp"
+#include "marked_input.hpp"
+#include "white_space_search.hpp"
+#include "word_shape.hpp"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace folvane {
+
+// Where a word ends and the next one starts.
+struct word_bounds {
+    const char *word_end = nullptr;
+    const char *next = nullptr;
+};
+
+// The longest word that is tested for the length of the last: beyond it
+// the searches cost no more a byte than the test.
+inline constexpr std::size_t longest_word_of_length = 256;
+
+// Whether the word at p, whose first sixteen bytes hold no white space, is
+// length bytes long and followed by one byte of white space, where length
+// is at least sixteen and the word ends before the input's end: one test of
+// its chunks from the seventeenth byte on, two to a turn, the last loaded to
+// end where the word ends, and of the two bytes behind it.  Static, so that
+// g++ passes its arguments as it likes, as it does for a file's own
+// functions: ten instructions fewer a word.
+[[gnu::noinline]] static bool is_digit_word_of_length(const char *p, std::size_t length,
+                                                      marked_end input)
+{
+    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    const char *const word_end = p + length;
+    if (length < sizeof(chunk16) || length > longest_word_of_length || word_end >= input.get() ||
+        !is_white_space(*word_end) || is_white_space(word_end[1]))
+        return false;
+    chunk16 white = white_space_flags(load_sixteen(word_end - size));
+    const char *q = p + size;
+    for (; word_end - q > 2 * size; q += 2 * size)
+        white |= white_space_flags(load_sixteen(q)) | white_space_flags(load_sixteen(q + size));
+    if (word_end - q > size)
+        white |= white_space_flags(load_sixteen(q));
+    return !any_byte_set(white);
+}
+
+// The bounds of the word at p, which begins with nine digits, if its end
+// has been read; none otherwise.  white holds the white space flags of the
+// word's bytes from the ninth to the sixteenth, all set from the first that
+// is, or none: then the word goes on beyond them, and is first tested for
+// the length of the last such word, long_length, which a search sets.  Out
+// of line, as few words need it, so that the loop need not keep the
+// registers that the searches take.
+[[gnu::noinline]] inline word_bounds search_digit_word_beyond_chunk(const char *p,
+                                                                    std::uint64_t white,
+                                                                    marked_end input,
+                                                                    std::size_t &long_length)
+{
+    if (white != 0) // the white space goes on from the sixteenth byte, all of it read
+        return {p + 8 + first_set_byte_at(white), skip_white_space(p + sizeof(chunk16), input)};
+    const char *word_end = find_white_space(p + isbn10_body_size, input);
+    if (word_end == input.get())
+        return {};
+    long_length = static_cast<std::size_t>(word_end - p);
+    return {word_end, skip_white_space(word_end + 1, input)};
+}
+
+// The same, given the sixteen bytes at p: found in them at once when the
+// word and the white space behind it end there, as in a file of lines, so
+// that the loop makes no call that would make it put its registers aside;
+// searched sixteen bytes at a time otherwise.  In line in the loop, where
+// g++ would otherwise call it.
+[[gnu::always_inline]] inline word_bounds digit_word_at(const char *p, chunk16 bytes,
+                                                        marked_end input, std::size_t &long_length)
+{
+    if (!begins_with_nine_digits(bytes))
+        return {};
+    // With nine digits first, the word ends among the last eight bytes.
+    const std::uint64_t white = last_eight_in_text_order(white_space_flags(bytes));
+    const std::uint64_t after_white = first_clear_behind_first_set(white);
+    if (after_white == 0) {
+        if (white == nine_digits_then_white_flags)
+            return {}; // for the loop of such words
+        if (white == 0 && is_digit_word_of_length(p, long_length, input))
+            return {p + long_length, p + long_length + 1};
+        return search_digit_word_beyond_chunk(p, white, input, long_length);
+    }
+    return {p + 8 + first_set_byte_at(white), p + 8 + first_set_byte_at(after_white)};
+}
+
+// The bounds of a word at p, of any kind, whose end and the next word's
+// start both lie among the sixteen bytes at p; none otherwise.
+inline word_bounds word_in_chunk(const char *p, chunk16 bytes)
+{
+    const chunk16 white = white_space_flags(bytes);
+    const std::uint64_t first = first_eight_in_text_order(white);
+    const std::uint64_t last = last_eight_in_text_order(white);
+    if (first == 0) {
+        const std::uint64_t after_white = first_clear_behind_first_set(last);
+        if (after_white == 0)
+            return {};
+        return {p + 8 + first_set_byte_at(last), p + 8 + first_set_byte_at(after_white)};
+    }
+    const char *const word_end = p + first_set_byte_at(first);
+    if (const std::uint64_t after_white = first_clear_behind_first_set(first); after_white != 0)
+        return {word_end, p + first_set_byte_at(after_white)};
+    if (~last == 0)
+        return {};
+    return {word_end, p + 8 + first_set_byte_at(~last)};
+}
+
+// The same among the 32 bytes at p, given as two chunks, for the words that
+// the first alone does not hold, as a hyphenated ISBN-13 of 17 bytes: out of
+// line, since the loop meets few of them.
+[[gnu::noinline]] inline word_bounds word_in_two_chunks(const char *p, chunk16 first,
+                                                        chunk16 second)
+{
+    const std::uint32_t white = white_space_bits(first) | white_space_bits(second) << 16;
+    const std::uint32_t after_white = first_clear_behind_first_set(white);
+    if (after_white == 0)
+        return {};
+    return {p + std::countr_zero(white), p + std::countr_zero(after_white)};
+}
+
+} // namespace folvane
