@@ -43,8 +43,8 @@ using word_start = std::array<char, sizeof(chunk16)>;
 
 // The sixteen bytes at word, which must be readable, with those from
 // length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
-// then zeros, which takes fewer instructions than first_bytes_of's
-// comparison.
+// then zeros, which takes fewer instructions than a comparison of each
+// byte's place with the length.
 chunk16 start_of_word(const char *word, std::size_t length)
 {
     static constexpr auto ones_then_zeros = [] {
