@@ -220,4 +220,39 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
     }
 }
 
+// Long digit words of one length, each read on its own and many to a
+// read, among words of the same length with white space among their first
+// sixteen bytes, among the rest, or a byte further on: only a digit word of
+// that length with one byte of white space behind it is one word.
+TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
+{
+    for (std::size_t length = 16; length <= 40; length += 3) {
+        std::string word;
+        for (std::size_t i = 0; i < length; ++i)
+            word += static_cast<char>('0' + (i * 3 + length) % 10);
+        std::string input;
+        std::string expected(title_and_prompt);
+        const auto add = [&](std::string_view text, std::string_view white) {
+            input.append(text).append(white);
+            expected.append(plain_result(text)).append("\n\n").append(title_and_prompt);
+        };
+        for (std::size_t round = 0; round < 40; ++round) {
+            add(word, "\n");
+            add(word, "\n");
+            const std::size_t cut = 9 + round % (length - 10);
+            add(word.substr(0, cut), " "); // one word of the length, in two
+            add(word.substr(cut + 1), "\n");
+            add(word, "\n");
+            add(word, "\n\n");
+            add(word, "\n");
+        }
+        for (std::size_t read_size : {length + 1, std::size_t{4093}, std::string::npos}) {
+            const std::string output = converse(input, read_size);
+            ASSERT_TRUE(output == expected)
+                << length << " bytes, reads of " << read_size << ", first difference at byte "
+                << std::ranges::mismatch(output, expected).in1 - output.begin();
+        }
+    }
+}
+
 } // namespace
