@@ -103,9 +103,18 @@ inline chunk16 excess_over_ranges(chunk16 bytes, chunk16 first, chunk16 width)
     return offsets - (offsets < width ? offsets : width);
 }
 
+// None of the bytes set, by a copy of the chunk's halves, which clang
+// makes a test of all sixteen bytes at once.
+inline bool no_byte_set(chunk16 bytes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bytes, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
 inline bool bytes_in_ranges_portably(chunk16 bytes, chunk16 first, chunk16 width)
 {
-    return !any_byte_set(excess_over_ranges(bytes, first, width));
+    return no_byte_set(excess_over_ranges(bytes, first, width));
 }
 
 // The same, where x86's SSE2 has a subtraction that stops at zero and a mask
@@ -136,8 +145,8 @@ inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width, chunk16
                       std::bit_cast<__m128i>(more_width)));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(excess, _mm_setzero_si128())) == 0xFFFF;
 #else
-    return !any_byte_set(excess_over_ranges(bytes, first, width) |
-                         excess_over_ranges(more_bytes, more_first, more_width));
+    return no_byte_set(excess_over_ranges(bytes, first, width) |
+                       excess_over_ranges(more_bytes, more_first, more_width));
 #endif
 }
 

@@ -22,8 +22,8 @@ namespace {
 
 // The sixteen bytes at word, which must be readable, with those from
 // length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
-// then zeros, which takes fewer instructions than a comparison with each
-// byte's place.
+// then zeros, which takes fewer instructions than a comparison of each
+// byte's place with the length.
 chunk16 start_of_word(const char *word, std::size_t length)
 {
     static constexpr auto ones_then_zeros = [] {

@@ -1,10 +1,11 @@
-// The loops of digit words: the words of the expected shapes, the words
-// before blank lines, and the rule for the shapes to expect.
+// The loop of digit words: the words of the expected shapes, the rule for
+// the shapes to expect, and the order in which it enters the other loops.
 
 #include "digit_words.hpp"
 
 #include "byte_classes.hpp"
 #include "chunk.hpp"
+#include "digit_word_loops.hpp"
 #include "isbn10.hpp"
 #include "white_space_search.hpp"
 #include "word_bounds.hpp"
@@ -18,82 +19,31 @@
 namespace folvane {
 namespace {
 
-// The check character of a digit word, given its first sixteen bytes and
-// where its digits lie.
-constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *digits) {
-    return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
-                                        digits[isbn10_body_size - 1]);
-};
-
-// Puts the results of the words from p on while they are nine digits whose
-// white space goes on past their sixteen bytes, as in front of blank lines,
-// and the slots have room; returns where it stopped.  A word whose 32 bytes
-// have the shape of the last, nine digits and as many bytes of white space
-// from tab to carriage return, then the next word's start, needs no search;
-// any other is followed by a skip from the seventeenth byte, which sets the
-// shape when the next word starts within the 32 bytes.  A loop of its own,
-// out of line, so that the loop of other words need not keep its constants
-// in registers.
-template <class Slots>
-[[gnu::noinline]] const char *take_words_before_long_white_space(const Slots given, const char *p,
-                                                                 marked_end input,
-                                                                 output_block &output)
-{
-    constexpr std::size_t size = sizeof(chunk16);
-    Slots slots = given;
-    // The shape expected, once a word has set one (length is then not 0).
-    std::size_t length = 0;
-    white_space_behind_chunk behind(0);
-    for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
-        // An inner loop of its own, which keeps the ranges in registers
-        // that the skip's call would take.
-        if (length != 0) {
-            while (behind.fits(bytes, load_sixteen(p + size))) {
-                slots.put(bytes, check_of_digits);
-                p += length;
-                bytes = load_sixteen(p);
-                if (!slots.has_room()) {
-                    slots.hand_back(output);
-                    return p;
-                }
-            }
-        }
-        if (!is_nine_digits_then_white_space(bytes))
-            break;
-        slots.put(bytes, check_of_digits);
-        const char *const next = skip_white_space(p + size, input);
-        length = next - p < static_cast<std::ptrdiff_t>(2 * size)
-                     ? static_cast<std::size_t>(next - p)
-                     : 0;
-        if (length != 0)
-            behind = white_space_behind_chunk(length - size);
-        p = next;
-    }
-    slots.hand_back(output);
-    return p;
-}
-
 // The rule for the shapes to expect, in one place.  A word of neither
-// shape costs a search.  If it is a line of one number, and the second
-// word of neither shape since the former last fitted one, its shape,
-// looked up, becomes the former: so a file that mixes two shapes, as nine-
-// and ten-digit lines, searches for neither after the first few words, and
-// a former that keeps fitting words is not lost to a lone word of a third
-// shape.  Any other shape is made byte by byte, and only the second such
-// word in a row sets it, as the shape to expect, the shape before it kept
-// as the former.  A word of the former shape is taken as it stands, and the
-// second in a row makes that shape the one expected.  The places that the
-// rule compares are those of one call of take_words, so that no value
-// outlives the read that it points into.
+// shape costs a search.  A line of one number, the second word of neither
+// shape since the former last fitted one, sets the former to its shape,
+// looked up: so files of two shapes search for neither, and a former that
+// keeps fitting is not lost to one word of a third.  Any other shape is made
+// byte by byte, and the second such word in a row sets it as the shape, the
+// shape before it kept as the former.  The second word in a row of the
+// former makes it the shape.  The places compared are those of one call of
+// take_words, so that none outlives the read that it points into.
 
 // A word of the former shape, from word to next, where the last such word
-// ended at after_former.
-inline void took_former(const char *word, const char *next, const char *&after_former,
+// ended at after_former (null before the first): whether it was one word of
+// the shape behind that one, as where lines take turns between the two.
+// The distance is taken as numbers, so that it needs no test of null: from
+// null, or from the word itself, it is no shape's length.
+inline bool took_former(const char *word, const char *next, const char *&after_former,
                         word_shape &shape, word_shape &former)
 {
     if (word == after_former)
         std::swap(shape, former);
+    const bool by_turns =
+        reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former) ==
+        shape.length();
     after_former = next;
+    return by_turns;
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
@@ -111,6 +61,26 @@ inline void took_former(const char *word, const char *next, const char *&after_f
         kept.former = shape;
     }
     return learned.has_value();
+}
+
+// The words of the former shape, each between two of the shape, in one
+// call of take_words, that make a pair worth setting up: a file whose lines
+// take turns has hundreds, one that mixes shapes at random a few.
+inline constexpr std::size_t turns_that_set_a_pair = 64;
+
+// After words that took turns: sets the pair kept to the two shapes, in the
+// order that fits the words at p, unless it fits them already.
+
+[[gnu::noinline]] void learn_pair(const char *p, expected_shapes &kept)
+{
+    const chunk16 bytes = load_sixteen(p);
+    const chunk16 behind = load_sixteen(p + sizeof(chunk16));
+    kept.took_turns = false;
+    if (kept.pair.fits(bytes, behind))
+        return;
+    kept.pair = shape_pair(kept.shape, kept.former);
+    if (!kept.pair.fits(bytes, behind))
+        kept.pair = shape_pair(kept.former, kept.shape);
 }
 
 // Puts the results of the words from p on, and of the one whose sixteen
@@ -176,6 +146,7 @@ template <class Slots>
     // Where the last word of neither shape ended, and the last of the former.
     const char *after_misfit = nullptr;
     const char *after_former = nullptr;
+    std::size_t turns = 0; // words of the former shape each between two of the shape
     for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
         if (shape.fits(bytes)) [[likely]] {
             p = put_words_of_shape(slots, p, bytes, shape);
@@ -186,7 +157,8 @@ template <class Slots>
             slots.put(bytes, check_of_digits);
             const char *const word = p;
             p += former.length();
-            took_former(word, p, after_former, shape, former);
+            // The pair's loop takes files that take turns between the two.
+            turns += took_former(word, p, after_former, shape, former) ? 1U : 0U;
             continue;
         }
         const word_bounds bounds = digit_word_at(p, bytes, input, kept.long_word_length);
@@ -217,6 +189,7 @@ template <class Slots>
     slots.hand_back(output);
     kept.shape = shape;
     kept.former = former;
+    kept.took_turns = turns >= turns_that_set_a_pair;
     return p;
 }
 
@@ -229,6 +202,16 @@ const char *digit_words::take_words_from(const char *p, marked_end input, output
                                          other_words &others)
 {
     for (;;) {
+        if (shapes_.took_turns)
+            learn_pair(p, shapes_);
+        if (shapes_.pair.fits_any() &&
+            shapes_.pair.fits(load_sixteen(p), load_sixteen(p + sizeof(chunk16))))
+            output.write_results(
+                [&](auto slots) { p = take_pairs(slots, p, shapes_.pair, output); });
+        if (shapes_.long_word_length != 0)
+            output.write_results([&](auto slots) {
+                p = take_long_digit_words(slots, p, shapes_.long_word_length, input, output);
+            });
         output.write_results(
             [&](auto slots) { p = take_words(slots, p, input, shapes_, output, others); });
         // Most often at a word for the general path, which the last byte of

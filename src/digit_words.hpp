@@ -4,6 +4,7 @@
 #pragma once
 
 #include "isbn10.hpp"
+#include "long_shapes.hpp"
 #include "marked_input.hpp"
 #include "output_block.hpp"
 #include "word_shape.hpp"
@@ -33,6 +34,12 @@ class other_words {
 struct expected_shapes {
     word_shape shape;
     word_shape former;
+    // The former shape's word and the shape's, by turns, where the last
+    // file took turns between them.
+    shape_pair pair;
+    // Whether the last words took turns between the two shapes, which sets
+    // the pair.
+    bool took_turns = false;
     // The length of the last digit word longer than a chunk, from its start
     // to its white space, tested first on the next such word; 0 for none.
     std::size_t long_word_length = 0;

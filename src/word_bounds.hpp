@@ -1,6 +1,7 @@
-// Where a word ends and the next one starts, for the loop of digit words:
-// found among the sixteen bytes at a word's start, or the 32, or searched
-// beyond them, and a long digit word tested first for the last one's length.
+// Where a word ends and the next one starts, found among the bytes that the
+// loop of digit words has loaded at the word's start, or searched beyond
+// them: for digit words, for words of other kinds, and for long digit words
+// of the last one's length.
 #pragma once
 
 #include "byte_classes.hpp"
@@ -16,11 +17,13 @@
 
 namespace folvane {
 
-// Local to digit_words.cpp, the one file that includes this: a function of
-// its own there, with none of its calls seen from elsewhere, is one whose
-// calls the compilers may change, which the out-of-line ones here need (with
-// the linkage of an inline function, a digit word of 100 bytes cost g++ 5%
-// more instructions a byte).
+// Local to digit_words.cpp, the one file that includes this, itself and
+// through digit_word_loops.hpp: a function of its own there, with none of
+// its calls seen from elsewhere, is one whose calls the compilers may
+// change, which the out-of-line ones here need (with the linkage of an
+// inline function, a digit word of 100 bytes cost g++ 5% more instructions a
+// byte; with that one alone static, pasted lines still cost 0.13 more a word
+// and the mix 0.05 fewer).
 namespace {
 
 // Where a word ends and the next one starts.

@@ -79,50 +79,6 @@ inline bool is_nine_digits_then_white_space(chunk16 bytes)
             last_eight_in_text_order(white_space_flags(bytes)) == nine_digits_then_white_flags);
 }
 
-// The shape of the 32 bytes of a nine-digit word whose white space goes on
-// past its first sixteen, as in front of blank lines: nine digits, then
-// white space from tab to carriage return up to the next word's start at
-// the next_at-th byte of the second sixteen, then any byte.  The second
-// sixteen's ranges are looked up from a table, one entry for each place.
-class white_space_behind_chunk {
-  public:
-    explicit white_space_behind_chunk(std::size_t next_at);
-
-    // Whether the word's first sixteen bytes and the sixteen behind them fit.
-    [[nodiscard]] bool fits(chunk16 bytes, chunk16 behind) const
-    {
-        return bytes_in_ranges(bytes, nine_digits_then_line_ends.first,
-                               nine_digits_then_line_ends.width, behind, first_, width_);
-    }
-
-  private:
-    chunk16 first_;
-    chunk16 width_;
-};
-
-// The first bytes, then the widths, of each place of the next word's start.
-inline constexpr auto white_space_behind_chunk_ranges = [] {
-    constexpr std::size_t size = sizeof(chunk16);
-    std::array<std::array<unsigned char, 2 * sizeof(chunk16)>, size> table{};
-    for (std::size_t next_at = 0; next_at < size; ++next_at) {
-        for (std::size_t at = 0; at < size; ++at) {
-            table[next_at][at] = at < next_at ? '\t' : at == next_at ? '!' : 0;
-            table[next_at][size + at] = at < next_at    ? '\r' - '\t'
-                                        : at == next_at ? '\b' - '!' + 256
-                                                        : 0xFF;
-        }
-    }
-    return table;
-}();
-
-inline white_space_behind_chunk::white_space_behind_chunk(std::size_t next_at)
-    : first_(load_sixteen(
-          reinterpret_cast<const char *>(white_space_behind_chunk_ranges[next_at].data()))),
-      width_(load_sixteen(reinterpret_cast<const char *>(
-          white_space_behind_chunk_ranges[next_at].data() + sizeof(chunk16))))
-{
-}
-
 // A range for each of the sixteen bytes from a word's start, given by its
 // first byte and its width less one: digits, the white bytes from tab to
 // carriage return (so that tab-separated lines and LF lines share a shape),
@@ -156,6 +112,8 @@ class word_shape {
     static word_shape of_line(std::size_t digits, std::size_t length);
 
   private:
+    friend class shape_pair;
+
     // The shape of the sixteen bytes given, whose first digits bytes are
     // digits, then white space up to length, then the next word.
     word_shape(chunk16 bytes, std::size_t digits, std::size_t length);

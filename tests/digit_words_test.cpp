@@ -2,6 +2,7 @@
 // the plain rule says, wherever it ends among the bytes that the loop tests.
 #include "dialogue.hpp"
 #include "isbn10.hpp"
+#include "marked_input.hpp"
 #include "support/memory_streams.hpp"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,102 @@ TEST(digit_words, tells_words_before_blank_lines_by_the_white_space_of_the_last)
         ASSERT_TRUE(output == expected)
             << "reads of " << read_size << ", first difference at byte "
             << std::ranges::mismatch(output, expected).in1 - output.begin();
+    }
+}
+
+// Lines that take turns between two shapes, long enough for the loop to take
+// them two at a time, through many output blocks, so that a block ends
+// between the two words of a pair and after them, and broken now and then
+// by a line of a third shape, a line of either shape twice, or another
+// word, after which the turns start again with either shape first.
+TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
+{
+    struct kinds {
+        std::string_view first_end, second_end;
+        std::size_t first_digits, second_digits;
+    };
+    constexpr kinds pairs[] = {{"\n", "\n", 9, 10}, {"\r\n", "\r\n", 13, 9}, {"\t", "\n", 10, 13}};
+    for (const kinds &kind : pairs) {
+        std::string input;
+        std::string expected(title_and_prompt);
+        const auto add = [&](const std::string &word, std::string_view white) {
+            input.append(word).append(white);
+            expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
+        };
+        std::size_t seed = 1;
+        const auto digits = [&](std::size_t count) {
+            std::string word;
+            for (std::size_t i = 0; i < count; ++i) {
+                seed = seed * 1103515245 + 12345;
+                word += static_cast<char>('0' + seed / 65536 % 10);
+            }
+            return word;
+        };
+        for (std::size_t stretch = 0; input.size() < 6 * folvane::input_buffer_size; ++stretch) {
+            const bool second_first = stretch % 2 == 1;
+            for (std::size_t turn = 0; turn < 100 + stretch % 37; ++turn) {
+                if ((turn % 2 == 0) != second_first)
+                    add(digits(kind.first_digits), kind.first_end);
+                else
+                    add(digits(kind.second_digits), kind.second_end);
+            }
+            switch (stretch % 4) {
+            case 0:
+                add(digits(11), "\n");
+                break;
+            case 1:
+                add(digits(kind.first_digits), kind.first_end);
+                break;
+            case 2:
+                add("x", "\n");
+                break;
+            default:
+                add(digits(kind.second_digits), " \n");
+                break;
+            }
+        }
+        for (std::size_t read_size : {std::string::npos, std::size_t{4093}}) {
+            const std::string output = converse(input, read_size);
+            ASSERT_TRUE(output == expected)
+                << kind.first_digits << " and " << kind.second_digits << " digits, reads of "
+                << read_size << ", first difference at byte "
+                << std::ranges::mismatch(output, expected).in1 - output.begin();
+        }
+    }
+}
+
+// Long digit words of one length, each read on its own and many to a
+// read, among words of the same length with white space among their first
+// sixteen bytes, among the rest, or a byte further on: only a digit word of
+// that length with one byte of white space behind it is one word.
+TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
+{
+    for (std::size_t length = 16; length <= 40; length += 3) {
+        std::string word;
+        for (std::size_t i = 0; i < length; ++i)
+            word += static_cast<char>('0' + (i * 3 + length) % 10);
+        std::string input;
+        std::string expected(title_and_prompt);
+        const auto add = [&](std::string_view text, std::string_view white) {
+            input.append(text).append(white);
+            expected.append(plain_result(text)).append("\n\n").append(title_and_prompt);
+        };
+        for (std::size_t round = 0; round < 40; ++round) {
+            add(word, "\n");
+            add(word, "\n");
+            const std::size_t cut = 9 + round % (length - 10);
+            add(word.substr(0, cut), " "); // one word of the length, in two
+            add(word.substr(cut + 1), "\n");
+            add(word, "\n");
+            add(word, "\n\n");
+            add(word, "\n");
+        }
+        for (std::size_t read_size : {length + 1, std::size_t{4093}, std::string::npos}) {
+            const std::string output = converse(input, read_size);
+            ASSERT_TRUE(output == expected)
+                << length << " bytes, reads of " << read_size << ", first difference at byte "
+                << std::ranges::mismatch(output, expected).in1 - output.begin();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "byte_classes.hpp"
 #include "chunk.hpp"
 #include "isbn10.hpp"
+#include "long_shapes.hpp"
 #include "marked_input.hpp"
 #include "support/memory_streams.hpp"
 #include "white_space_search.hpp"
@@ -331,6 +332,45 @@ TEST(word_shape, of_a_word_is_the_one_it_has_or_none)
     EXPECT_FALSE(folvane::word_shape::of_word(bytes.data(), bytes.data() + 15, bytes.data() + 16));
     std::memcpy(bytes.data(), other_bytes.data(), other_bytes.size());
     EXPECT_FALSE(folvane::word_shape::of_word(bytes.data(), bytes.data() + 10, bytes.data() + 11));
+}
+
+// A pair of shapes fits 32 bytes just where the first shape fits their start
+// and the second the bytes from the first's length on, every byte of
+// either's text changed at every position.
+TEST(shape_pair, fits_where_its_two_shapes_do)
+{
+    const auto shapes = every_shape();
+    for (std::size_t i = 0; i < shapes.size(); i += 3) {
+        for (std::size_t j = 1; j < shapes.size(); j += 4) {
+            const auto &[first_digits, first_white] = shapes[i];
+            const auto &[second_digits, second_white] = shapes[j];
+            const folvane::word_shape first(first_digits, first_white);
+            const folvane::word_shape second(second_digits, second_white);
+            const folvane::shape_pair pair(first, second);
+            ASSERT_TRUE(pair.fits_any());
+            ASSERT_EQ(pair.first_length(), first.length());
+            ASSERT_EQ(pair.length(), first.length() + second.length());
+            std::array<char, 48> text{};
+            std::string words(first_digits, '7');
+            words.append(first_white).append(second_digits, '3').append(second_white) += '7';
+            std::copy(words.begin(), words.end(), text.begin());
+            for (std::size_t position = 0; position < 32; ++position) {
+                for (int code = 0; code < 256; ++code) {
+                    std::array<char, 48> bytes = text;
+                    bytes[position] = static_cast<char>(code);
+                    const bool plain =
+                        first.fits(folvane::load_sixteen(bytes.data())) &&
+                        second.fits(folvane::load_sixteen(bytes.data() + first.length()));
+                    ASSERT_EQ(pair.fits(folvane::load_sixteen(bytes.data()),
+                                        folvane::load_sixteen(bytes.data() + 16)),
+                              plain)
+                        << i << ", " << j << ": byte " << code << " at " << position;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(folvane::shape_pair().fits_any());
+    EXPECT_FALSE(folvane::shape_pair().fits(folvane::chunk16{}, folvane::chunk16{}));
 }
 
 // The shapes of lines looked up are the shapes made of the same words.

@@ -1,0 +1,131 @@
+// The loops of digit words that the loop of words of the expected shapes
+// leaves to others: words before blank lines, lines by turns two at a time,
+// and long digit words of one length.  Each is out of line, with its values
+// in registers, so that the loop of words of the expected shapes need not
+// keep them.  And the check character that every loop gives the slots.
+#pragma once
+
+#include "chunk.hpp"
+#include "isbn10.hpp"
+#include "long_shapes.hpp"
+#include "marked_input.hpp"
+#include "output_block.hpp"
+#include "white_space_search.hpp"
+#include "word_bounds.hpp"
+#include "word_shape.hpp"
+
+#include <cstddef>
+
+namespace folvane {
+
+// The check character of a digit word, given its first sixteen bytes and
+// where its digits lie: a lambda, not a function, since g++ makes a call
+// through a function's pointer direct only after it has laid out the loop,
+// which then spends half an instruction more a word.  Inline rather than
+// local, as the loops below are: g++ then spends 0.26 instructions a word
+// fewer on the mix and 1.16 on pasted lines, though 0.18 more on lines by
+// turns.
+inline constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *digits) {
+    return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
+                                        digits[isbn10_body_size - 1]);
+};
+
+// Local to digit_words.cpp, as the word bounds are.
+namespace {
+
+// Puts the results of the words from p on while they are nine digits whose
+// white space goes on past their sixteen bytes, as in front of blank lines,
+// and the slots have room; returns where it stopped.  A word whose 32 bytes
+// have the shape of the last, nine digits and as many bytes of white space
+// from tab to carriage return, then the next word's start, needs no search;
+// any other is followed by a skip from the seventeenth byte, which sets the
+// shape when the next word starts within the 32 bytes.  A loop of its own,
+// out of line, so that the loop of other words need not keep its constants
+// in registers.
+template <class Slots>
+[[gnu::noinline]] const char *take_words_before_long_white_space(const Slots given, const char *p,
+                                                                 marked_end input,
+                                                                 output_block &output)
+{
+    constexpr std::size_t size = sizeof(chunk16);
+    Slots slots = given;
+    // The shape expected, once a word has set one (length is then not 0).
+    std::size_t length = 0;
+    white_space_behind_chunk behind(0);
+    for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
+        // An inner loop of its own, which keeps the ranges in registers
+        // that the skip's call would take.
+        if (length != 0) {
+            while (behind.fits(bytes, load_sixteen(p + size))) {
+                slots.put(bytes, check_of_digits);
+                p += length;
+                bytes = load_sixteen(p);
+                if (!slots.has_room()) {
+                    slots.hand_back(output);
+                    return p;
+                }
+            }
+        }
+        if (!is_nine_digits_then_white_space(bytes))
+            break;
+        slots.put(bytes, check_of_digits);
+        const char *const next = skip_white_space(p + size, input);
+        length = next - p < static_cast<std::ptrdiff_t>(2 * size)
+                     ? static_cast<std::size_t>(next - p)
+                     : 0;
+        if (length != 0)
+            behind = white_space_behind_chunk(length - size);
+        p = next;
+    }
+    slots.hand_back(output);
+    return p;
+}
+
+// Puts the results of the words from p on, two at a time, while they are
+// the pair's and the slots have room; returns where it stopped.
+template <class Slots>
+[[gnu::noinline]] const char *take_pairs(const Slots given, const char *p,
+                                         const shape_pair given_pair, output_block &output)
+{
+    Slots slots = given;
+    const shape_pair pair = given_pair;
+    for (chunk16 bytes = load_sixteen(p);
+         slots.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
+         bytes = load_sixteen(p)) {
+        slots.put(bytes, check_of_digits);
+        if (!slots.has_room()) {
+            p += pair.first_length();
+            break;
+        }
+        slots.put(load_sixteen(p + pair.first_length()), check_of_digits);
+        p += pair.length();
+    }
+    slots.hand_back(output);
+    return p;
+}
+
+// Puts the results of the words from p on while they are digit words of
+// length bytes, more than a chunk, each followed by one byte of white space,
+// and the slots have room; returns where it stopped.  Their first sixteen
+// bytes are tested here, the rest by is_digit_word_of_length.  The words of a file of
+// long digit words of one length, tested for it with no search.
+template <class Slots>
+[[gnu::noinline]] const char *take_long_digit_words(const Slots given, const char *p,
+                                                    std::size_t length, marked_end input,
+                                                    output_block &output)
+{
+    Slots slots = given;
+    for (chunk16 bytes = load_sixteen(p);
+         slots.has_room() && begins_with_nine_digits(bytes) &&
+         !any_byte_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
+         bytes = load_sixteen(p)) {
+        slots.put(bytes, check_of_digits);
+        p += length + 1;
+    }
+    slots.hand_back(output);
+    return p;
+}
+
+} // namespace
+
+} // namespace folvane
