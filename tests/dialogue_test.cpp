@@ -378,7 +378,8 @@ TEST(dialogue_buffers, start_each_buffer_on_a_cache_line)
     constexpr std::uintptr_t cache_line = 64;
     static folvane::dialogue_buffers kept_static;
     const auto on_the_heap = std::make_unique<folvane::dialogue_buffers>();
-    for (folvane::dialogue_buffers *buffers : {&shared_buffers(), &kept_static, on_the_heap.get()}) {
+    for (folvane::dialogue_buffers *buffers :
+         {&shared_buffers(), &kept_static, on_the_heap.get()}) {
         address_source source;
         address_sink sink;
         (void)folvane::run_dialogue(source, sink, *buffers);
