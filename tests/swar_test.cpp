@@ -442,6 +442,17 @@ class marked_texts {
         return {input_->begin(), input_->marked()};
     }
 
+    // Puts code in place of the byte at at of the text placed last, which
+    // must lie before its end: the input that a read of the text with that
+    // byte leaves, without the text's copy.
+    void put(std::size_t at, char code)
+    {
+        EXPECT_LT(input_->begin() + at, input_->end());
+        // The input hands its bytes out read-only, but they are this
+        // test's own, so that writing them is sound.
+        const_cast<char *>(input_->begin())[at] = code;
+    }
+
     marked_texts() = default;
     marked_texts(const marked_texts &) = delete;
     marked_texts &operator=(const marked_texts &) = delete;
@@ -557,29 +568,69 @@ TEST(first_hit_of_two_and_four, find_the_first_byte_that_is_no_white_space)
         "7x\x80\0\x1f!\x08\x0e\xff"sv, " \t\n\v\f\r");
 }
 
+// Where the byte loop stops on the input's first size bytes of text: at the
+// first byte that stops it, or at the end.
+std::size_t plain_stop(std::string_view text, std::size_t size, bool (*stops)(unsigned char))
+{
+    std::size_t at = 0;
+    while (at < size && !stops(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at;
+}
+
+bool plain_other_than_white_space(unsigned char code)
+{
+    return !plain_white_space(code);
+}
+
+// The search against the byte loop on every input that the text of every
+// length up to longest_run, then every byte, then run_on bytes more of the
+// text and the stop give, cut by the input's end at every size.  Each text
+// is the first bytes of any longer one, so an end at or before the byte
+// leaves the same input, the longest text's first size bytes, whatever the
+// length and the byte: each of those is tried once.  Past the byte, each cut
+// of a length's text is placed once and every byte put in its place.  The
+// inputs are those of a loop over every length, byte and end, at the same
+// addresses, without its repeats or a copy of the whole text for each.
+template <class Search>
+void expect_the_byte_loop_stop(std::string (*text)(std::size_t), char stop,
+                               bool (*stops)(unsigned char), Search search)
+{
+    marked_texts texts;
+    const std::string longest = text(longest_run);
+    for (std::size_t size = 0; size <= longest_run; ++size) {
+        const auto [start, end] = texts.place(longest, size);
+        ASSERT_EQ(search(start, end) - start,
+                  static_cast<std::ptrdiff_t>(plain_stop(longest, size, stops)))
+            << "end at " << size << " in a text of " << longest_run;
+    }
+    for (std::size_t length = 0; length <= longest_run; ++length) {
+        std::string bytes = text(length) + '\0' + text(run_on) + stop;
+        std::array<std::size_t, 256> stop_with{};
+        for (std::size_t code = 0; code < 256; ++code) {
+            bytes[length] = static_cast<char>(code);
+            stop_with[code] = plain_stop(bytes, bytes.size(), stops);
+        }
+        for (std::size_t size = length + 1; size <= bytes.size(); ++size) {
+            const auto [start, end] = texts.place(bytes, size);
+            for (std::size_t code = 0; code < 256; ++code) {
+                texts.put(length, static_cast<char>(code));
+                ASSERT_EQ(search(start, end) - start,
+                          static_cast<std::ptrdiff_t>(std::min(stop_with[code], size)))
+                    << "text of " << length << ", then byte " << code << ", end at " << size;
+            }
+        }
+    }
+}
+
 // A run of white space of every length, then every byte, then more white
 // space, cut by the input's end at every length: the skip stops where a byte
 // loop over the same input, whose mark is no white space, stops.
 TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_end)
 {
-    marked_texts texts;
-    for (std::size_t length = 0; length <= longest_run; ++length) {
-        for (int code = 0; code < 256; ++code) {
-            const std::string text =
-                white_run(length) + static_cast<char>(code) + white_run(run_on) + "x";
-            std::size_t run = 0;
-            while (plain_white_space(static_cast<unsigned char>(text[run])))
-                ++run;
-            for (std::size_t size = 0; size <= text.size(); ++size) {
-                const auto [start, end] = texts.place(text, size);
-                // The byte loop stops at the mark at the latest.
-                const std::size_t plain = std::min(run, size);
-                ASSERT_EQ(folvane::skip_white_space(start, end) - start,
-                          static_cast<std::ptrdiff_t>(plain))
-                    << "run of " << length << ", then byte " << code << ", end at " << size;
-            }
-        }
-    }
+    expect_the_byte_loop_stop(
+        white_run, 'x', plain_other_than_white_space,
+        [](const char *p, folvane::marked_end end) { return folvane::skip_white_space(p, end); });
 }
 
 // A word of every length, then every byte, then more of the word, cut by the
@@ -587,22 +638,9 @@ TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_e
 // the end, or the end.
 TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_end)
 {
-    marked_texts texts;
-    for (std::size_t length = 0; length <= longest_run; ++length) {
-        for (int code = 0; code < 256; ++code) {
-            const std::string text = word(length) + static_cast<char>(code) + word(run_on) + " ";
-            std::size_t word_end = 0;
-            while (!plain_white_space(static_cast<unsigned char>(text[word_end])))
-                ++word_end;
-            for (std::size_t size = 0; size <= text.size(); ++size) {
-                const auto [start, end] = texts.place(text, size);
-                const std::size_t plain = std::min(word_end, size);
-                ASSERT_EQ(folvane::find_white_space(start, end) - start,
-                          static_cast<std::ptrdiff_t>(plain))
-                    << "word of " << length << ", then byte " << code << ", end at " << size;
-            }
-        }
-    }
+    expect_the_byte_loop_stop(
+        word, ' ', plain_white_space,
+        [](const char *p, folvane::marked_end end) { return folvane::find_white_space(p, end); });
 }
 
 // A word of every length, then a white byte, then more of the word up to a
