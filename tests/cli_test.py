@@ -426,6 +426,10 @@ class NonBlocking(unittest.TestCase):
                 raise
             finally:
                 os.close(writer)
+        # A coverage build writes its counters at the exit, which the limit
+        # refuses it too: its runtime says so in lines of its own.
+        err = b"".join(line for line in err.splitlines(keepends=True)
+                       if not line.startswith(b"profiling:"))
         self.assertEqual((p.returncode, err),
                          (1, error_line(b"cannot read standard input: Invalid argument")))
         self.assertEqual(out, dialogue_text([b"0306406152"])[len(TITLE_AND_PROMPT):])
