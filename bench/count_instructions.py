@@ -4,8 +4,8 @@ compiler.
 
 Usage: count_instructions.py LIMITS SCRATCH NAME=PROGRAM... [--lines N]
 
-A word's count is the difference between a run on N lines (a million
-unless told) and a run on none, divided by the words in them, which are as
+A word's count is the difference between the program's count on N lines
+(a million unless told) and its count on no input, divided by the words in them, which are as
 many as the lines but on the mix, whose blank lines hold none: the
 program's start-up and exit are left out, and so are the reads and writes
 themselves, which run in the kernel; their C library wrappers are in.  The
@@ -80,8 +80,8 @@ def read_limits(path):
     return limits
 
 
-# Counts are exact: the same program on the same input counts the same on
-# every run and every load.  They move only with the code, the compilers
+# Counts are exact: the same program on the same input counts the same
+# each time, whatever the load.  They move only with the code, the compilers
 # and the C library, whose copy routines are picked by the processor; the
 # margin is for that last, and small enough that a slowdown of a third of
 # an instruction in a hundred shows.
@@ -94,9 +94,9 @@ LIMITS_HEADER = """\
 #     scripts/count-instructions --write-limits
 #
 # and checked by scripts/count-instructions (bench/README.md says what it
-# counts), in CI too.  A count is a run on a million lines (a hundred
-# thousand for nine digits before ten blank lines) less a run on none,
-# divided by the words in them, or by their bytes for the shapes counted a
+# counts), in CI too.  A count is the program's on a million lines (a
+# hundred thousand for nine digits before ten blank lines) less its count on
+# no input, divided by the words in them, or by their bytes for the shapes counted a
 # byte.  Each limit is the count plus {margin:.1%}, rounded up: counts are
 # exact, and move only with the code, the compilers and the C library's
 # copy routines, which another processor may pick differently.
@@ -128,12 +128,12 @@ def write_limits(path, counted, tools):
 
 
 def instructions(program, input_path):
-    """Every instruction that one run of program on input_path executes."""
+    """Every instruction that program executes on input_path, from start to exit."""
     with open(input_path, "rb") as source:
-        run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                              program], stdin=source, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, text=True, check=True)
-    return int(re.search(r"^==\d+== Collected : (\d+)$", run.stderr, re.MULTILINE).group(1))
+        counted = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                  program], stdin=source, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True, check=True)
+    return int(re.search(r"^==\d+== Collected : (\d+)$", counted.stderr, re.MULTILINE).group(1))
 
 
 def main():
@@ -156,7 +156,7 @@ def main():
     empty.write_bytes(b"")
     start_up = {name: instructions(program, empty) for name, program in programs.items()}
 
-    print(f"instructions a word or a byte on {args.lines:,} lines, less a run on none")
+    print(f"instructions a word or a byte on {args.lines:,} lines, less the count on no input")
     print(f"{'shape':34} {'compiler':8} {'count':>8} {'limit':>8}")
     exceeded = 0
 

@@ -31,7 +31,7 @@ fd_source::fd_source(int fd, const system_calls &calls, const text_conventions &
 io_result fd_source::read(std::span<char> buffer)
 {
     last_read_ = 0;
-    if (ended_)
+    if (ended_by_ctrl_z_)
         return {0, 0};
     io_count got;
     while ((got = calls_.read(fd_, buffer.data(), buffer.size())) < 0)
@@ -42,7 +42,7 @@ io_result fd_source::read(std::span<char> buffer)
     if (ctrl_z_ends_input_) {
         if (const void *z = std::memchr(buffer.data(), '\x1a', count)) {
             count = static_cast<std::size_t>(static_cast<const char *>(z) - buffer.data());
-            ended_ = true;
+            ended_by_ctrl_z_ = true;
         }
     }
     return {count, 0};

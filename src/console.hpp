@@ -71,7 +71,7 @@ class fd_source final : public byte_source, public keyboard {
     int fd_ = -1;
     const system_calls &calls_;
     bool ctrl_z_ends_input_ = false;
-    bool ended_ = false;
+    bool ended_by_ctrl_z_ = false;
     std::size_t last_read_ = 0; // a byte 26 and what followed it included
 };
 

@@ -20,11 +20,11 @@ namespace {
 
 bool console_mode_of(int fd, unsigned long &mode)
 {
-    DWORD flags = 0;
+    DWORD got = 0;
     const auto console = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    if (::GetConsoleMode(console, &flags) == 0)
+    if (::GetConsoleMode(console, &got) == 0)
         return false;
-    mode = flags;
+    mode = got;
     return true;
 }
 
@@ -77,8 +77,9 @@ std::size_t bytes_waiting_fd(int)
     return 0;
 }
 
-// The echo has a flag of its own, which a console may clear while it still
-// gathers lines: line input alone says nothing of what is shown.
+// The echo has a bit of its own in the mode, which a console may clear
+// while it still gathers lines: line input alone says nothing of what is
+// shown.
 bool echoes_fd(int fd)
 {
     unsigned long mode = 0;

@@ -8,7 +8,7 @@ namespace folvane {
 extern int (*runtime_isatty)(int fd);
 
 // GetConsoleMode of the console that fd is: false where fd is none, else
-// true with its input mode's flags in mode.
+// true with its input mode's bits in mode.
 extern bool (*console_mode)(int fd, unsigned long &mode);
 
 } // namespace folvane

@@ -1,5 +1,5 @@
-// The console dialogue: title line and prompt, one entry word, its ISBN-10,
-// and again, until an exit word or the end of input.
+// The console dialogue: title line and prompt, one word, its ISBN-10, and
+// again, until an exit word or the end of input.
 #pragma once
 
 #include "byte_stream.hpp"

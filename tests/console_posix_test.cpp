@@ -32,25 +32,25 @@ folvane::io_count counted_read(int fd, void *buffer, std::size_t size)
 // until then.
 TEST(posix_calls, wait_until_a_non_blocking_input_has_bytes)
 {
-    std::array<int, 2> pipe_ends{};
-    ASSERT_EQ(::pipe(pipe_ends.data()), 0);
-    const int flags = ::fcntl(pipe_ends[0], F_GETFL);
-    ASSERT_EQ(::fcntl(pipe_ends[0], F_SETFL, flags | O_NONBLOCK), 0);
+    std::array<int, 2> pipe_fds{};
+    ASSERT_EQ(::pipe(pipe_fds.data()), 0);
+    const int status = ::fcntl(pipe_fds[0], F_GETFL);
+    ASSERT_EQ(::fcntl(pipe_fds[0], F_SETFL, status | O_NONBLOCK), 0);
     folvane::system_calls calls = folvane::platform_calls;
     calls.read = counted_read;
     reads = 0;
-    std::thread writer([&pipe_ends] {
+    std::thread writer([&pipe_fds] {
         while (reads == 0)
             std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(::write(pipe_ends[1], "030640615\n", 10), 10);
-        ::close(pipe_ends[1]);
+        EXPECT_EQ(::write(pipe_fds[1], "030640615\n", 10), 10);
+        ::close(pipe_fds[1]);
     });
-    folvane::fd_source source(pipe_ends[0], calls);
+    folvane::fd_source source(pipe_fds[0], calls);
     std::array<char, 64> buffer{};
     const folvane::io_result got = source.read(buffer);
     writer.join();
-    ::close(pipe_ends[0]);
+    ::close(pipe_fds[0]);
     EXPECT_EQ(std::string_view(buffer.data(), got.bytes), "030640615\n");
     EXPECT_LE(reads, 3) << "reads until the bytes came";
 }
@@ -62,16 +62,16 @@ TEST(posix_calls, wait_until_a_non_blocking_input_has_bytes)
 // goes down and which an alarm ends should the wait block or the read spin.
 TEST(posix_calls, fail_a_wait_that_poll_refuses_and_the_read_that_waits)
 {
-    std::array<int, 2> pipe_ends{};
-    ASSERT_EQ(::pipe(pipe_ends.data()), 0);
-    const int flags = ::fcntl(pipe_ends[0], F_GETFL);
-    ASSERT_EQ(::fcntl(pipe_ends[0], F_SETFL, flags | O_NONBLOCK), 0);
-    const auto refused_wait_and_read = [&pipe_ends] {
+    std::array<int, 2> pipe_fds{};
+    ASSERT_EQ(::pipe(pipe_fds.data()), 0);
+    const int status = ::fcntl(pipe_fds[0], F_GETFL);
+    ASSERT_EQ(::fcntl(pipe_fds[0], F_SETFL, status | O_NONBLOCK), 0);
+    const auto refused_wait_and_read = [&pipe_fds] {
         ::alarm(10);
         // Made, and a member read, while descriptors can still be opened:
         // the sanitizer build checks an object's type through a pipe of its
         // own the first time, and would find none with the limit at 0.
-        folvane::fd_source source(pipe_ends[0]);
+        folvane::fd_source source(pipe_fds[0]);
         if (source.bytes_last_read() != 0)
             std::_Exit(5);
         rlimit none{};
@@ -80,15 +80,15 @@ TEST(posix_calls, fail_a_wait_that_poll_refuses_and_the_read_that_waits)
         if (::setrlimit(RLIMIT_NOFILE, &none) != 0)
             std::_Exit(2);
         errno = 0;
-        if (folvane::platform_calls.wait(pipe_ends[0], false) != -1 || errno != EINVAL)
+        if (folvane::platform_calls.wait(pipe_fds[0], false) != -1 || errno != EINVAL)
             std::_Exit(3);
         std::array<char, 64> buffer{};
         const folvane::io_result got = source.read(buffer);
         std::_Exit(got.bytes == 0 && got.error == EINVAL ? 0 : 4);
     };
     EXPECT_EXIT(refused_wait_and_read(), ::testing::ExitedWithCode(0), "");
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
 }
 
 // A new pseudo-terminal: its controlling side and the terminal's own.
@@ -116,16 +116,16 @@ TEST(posix_calls, tell_one_terminal_from_another_and_from_a_pipe)
     ASSERT_GE(one.own, 0);
     ASSERT_GE(other.own, 0);
     const int again = ::dup(one.own);
-    std::array<int, 2> pipe_ends{};
-    ASSERT_EQ(::pipe(pipe_ends.data()), 0);
+    std::array<int, 2> pipe_fds{};
+    ASSERT_EQ(::pipe(pipe_fds.data()), 0);
     const folvane::system_calls &calls = folvane::platform_calls;
     EXPECT_TRUE(calls.is_terminal(one.own));
-    EXPECT_FALSE(calls.is_terminal(pipe_ends[0]));
+    EXPECT_FALSE(calls.is_terminal(pipe_fds[0]));
     EXPECT_TRUE(calls.same_terminal(one.own, again));
     EXPECT_FALSE(calls.same_terminal(one.own, other.own));
-    EXPECT_FALSE(calls.same_terminal(one.own, pipe_ends[0]));
-    EXPECT_FALSE(calls.same_terminal(pipe_ends[0], pipe_ends[0]));
-    for (const int fd : {again, pipe_ends[0], pipe_ends[1]})
+    EXPECT_FALSE(calls.same_terminal(one.own, pipe_fds[0]));
+    EXPECT_FALSE(calls.same_terminal(pipe_fds[0], pipe_fds[0]));
+    for (const int fd : {again, pipe_fds[0], pipe_fds[1]})
         ::close(fd);
 }
 

@@ -51,11 +51,11 @@ bool answering_console_mode(int, unsigned long &mode)
     return console.is_console;
 }
 
-// The console shows keys as they are typed where its echo flag is set,
+// The console shows keys as they are typed where its echo bit is set,
 // with line input or without; with line input alone, as a prompt for a
 // password has it, it shows none.  A descriptor that is no console echoes
-// nothing, whatever flags were left in the mode.
-TEST(windows_calls, tell_the_echo_by_its_own_flag)
+// nothing, whatever bits were left in the mode.
+TEST(windows_calls, tell_the_echo_by_its_own_bit)
 {
     bool (*const console_mode)(int, unsigned long &) = folvane::console_mode;
     folvane::console_mode = answering_console_mode;
@@ -82,25 +82,25 @@ TEST(windows_calls, tell_the_echo_by_its_own_flag)
 // answered before the next comes: _setmode says which mode it replaces.
 TEST(windows_calls, set_the_descriptors_of_the_source_and_the_sink_to_binary_mode)
 {
-    std::array<int, 2> pipe_ends{};
-    ASSERT_EQ(::_pipe(pipe_ends.data(), 4096, _O_TEXT), 0);
-    ASSERT_EQ(::_setmode(pipe_ends[0], _O_TEXT), _O_TEXT);
-    ASSERT_EQ(::_setmode(pipe_ends[1], _O_TEXT), _O_TEXT);
+    std::array<int, 2> pipe_fds{};
+    ASSERT_EQ(::_pipe(pipe_fds.data(), 4096, _O_TEXT), 0);
+    ASSERT_EQ(::_setmode(pipe_fds[0], _O_TEXT), _O_TEXT);
+    ASSERT_EQ(::_setmode(pipe_fds[1], _O_TEXT), _O_TEXT);
     {
-        const folvane::fd_source source(pipe_ends[0]);
-        const folvane::fd_sink sink(pipe_ends[1]);
+        const folvane::fd_source source(pipe_fds[0]);
+        const folvane::fd_sink sink(pipe_fds[1]);
     }
-    EXPECT_EQ(::_setmode(pipe_ends[1], _O_BINARY), _O_BINARY) << "the sink's";
-    ASSERT_EQ(::_setmode(pipe_ends[0], _O_BINARY), _O_BINARY) << "the source's";
+    EXPECT_EQ(::_setmode(pipe_fds[1], _O_BINARY), _O_BINARY) << "the sink's";
+    ASSERT_EQ(::_setmode(pipe_fds[0], _O_BINARY), _O_BINARY) << "the source's";
 
     // In binary mode, a line that ends in CR is read at once, as it is.
-    ASSERT_EQ(::_write(pipe_ends[1], "030640615\r", 10), 10);
-    folvane::fd_source source(pipe_ends[0]);
+    ASSERT_EQ(::_write(pipe_fds[1], "030640615\r", 10), 10);
+    folvane::fd_source source(pipe_fds[0]);
     std::array<char, 64> buffer{};
     const folvane::io_result got = source.read(buffer);
     EXPECT_EQ(std::string_view(buffer.data(), got.bytes), "030640615\r");
-    ::_close(pipe_ends[0]);
-    ::_close(pipe_ends[1]);
+    ::_close(pipe_fds[0]);
+    ::_close(pipe_fds[1]);
 }
 
 } // namespace

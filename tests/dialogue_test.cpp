@@ -39,10 +39,10 @@ struct transcript {
     int error;
 };
 
-transcript converse(std::string_view input, std::size_t chunk_size = std::string::npos,
+transcript converse(std::string_view input, std::size_t read_size = std::string::npos,
                     std::string_view newline = "\n")
 {
-    memory_source source(input, chunk_size);
+    memory_source source(input, read_size);
     memory_sink sink(newline);
     const auto outcome = folvane::run_dialogue(source, sink, shared_buffers());
     return {sink.text, outcome.end, outcome.error};
@@ -144,7 +144,7 @@ const dialogue_case dialogue_cases[] = {
      dialogue_end::end_of_input},
     // Each behind a digit word, so that the fast path meets it as a word that
     // does not fit the shape.
-    {"bytes next to white space and digits in words behind a run of one shape",
+    {"bytes next to white space and digits in words behind digit words of one shape",
      "030640615\n030640615\x0e"
      "030640615\n"
      "030640615\n030640615!030640615\n"
@@ -178,18 +178,18 @@ std::string with_line_ends(std::string_view text, std::string_view newline)
     return converted;
 }
 
-// Every case is run whole and split into reads of a few bytes, so that words
-// run across reads at every position, and for output whose lines end in a
+// Every case is read whole and split into reads of a few bytes, so that words
+// go on across reads at every position, and for output whose lines end in a
 // line feed or, as on Windows, in CR LF.
 TEST(dialogue, writes_the_transcript_whatever_the_read_sizes_and_line_ends)
 {
     for (const dialogue_case &c : dialogue_cases) {
         for (std::string_view newline : {"\n", "\r\n"}) {
-            for (std::size_t chunk_size : {std::string::npos, std::size_t{1}, std::size_t{2},
-                                           std::size_t{5}, std::size_t{9}, std::size_t{10}}) {
-                SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk_size) +
+            for (std::size_t read_size : {std::string::npos, std::size_t{1}, std::size_t{2},
+                                          std::size_t{5}, std::size_t{9}, std::size_t{10}}) {
+                SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(read_size) +
                              (newline.size() == 2 ? ", CR LF" : ""));
-                const transcript t = converse(c.input, chunk_size, newline);
+                const transcript t = converse(c.input, read_size, newline);
                 EXPECT_EQ(t.output, with_line_ends(c.output, newline));
                 EXPECT_EQ(t.end, c.end);
             }
@@ -243,12 +243,12 @@ TEST(dialogue, ends_words_and_runs_of_white_space_at_every_offset_from_a_chunk_a
                 expected.append(result_of(word)).append("\n\n").append(title_and_prompt);
             }
             input.append("exit").append(white).append("030640615\n");
-            for (std::size_t chunk_size :
+            for (std::size_t read_size :
                  {std::string::npos, std::size_t{13}, std::size_t{16}, std::size_t{17}}) {
-                const transcript t = converse(input, chunk_size);
+                const transcript t = converse(input, read_size);
                 ASSERT_TRUE(t.output == expected && t.end == dialogue_end::exit_word)
                     << kind.name << ", runs of " << run << " made of " << bytes.size()
-                    << " kinds of byte, reads of " << chunk_size << ", first difference at byte "
+                    << " kinds of byte, reads of " << read_size << ", first difference at byte "
                     << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
             }
         }
@@ -280,10 +280,10 @@ TEST(dialogue, finds_the_word_after_a_short_one_whose_chunk_ends_in_white_space)
                 const std::string expected = dialogue_text(
                     {"ISBN=0306406152", "ISBN=0306406152", result_of(short_word), "ISBN=080442957X",
                      result_of(short_word), result_of("12"), "ISBN=0306406152"});
-                for (std::size_t chunk_size : {std::string::npos, std::size_t{20}}) {
-                    EXPECT_EQ(converse(input, chunk_size).output, expected)
+                for (std::size_t read_size : {std::string::npos, std::size_t{20}}) {
+                    EXPECT_EQ(converse(input, read_size).output, expected)
                         << "a word of " << length << " bytes of " << filler.substr(0, 1)
-                        << ", the next at " << next_at << ", reads of " << chunk_size;
+                        << ", the next at " << next_at << ", reads of " << read_size;
                 }
             }
         }
@@ -340,10 +340,10 @@ TEST(dialogue, writes_the_check_character_of_digit_words_of_every_sum)
         input.append(body).append("\n");
         expected.append(result_of(body)).append("\n\n").append(title_and_prompt);
     }
-    for (std::size_t chunk_size : {std::string::npos, std::size_t{7}}) {
-        const transcript t = converse(input, chunk_size);
+    for (std::size_t read_size : {std::string::npos, std::size_t{7}}) {
+        const transcript t = converse(input, read_size);
         ASSERT_TRUE(t.output == expected)
-            << "reads of " << chunk_size << ", first difference at byte "
+            << "reads of " << read_size << ", first difference at byte "
             << std::ranges::mismatch(t.output, expected).in1 - t.output.begin();
     }
 }
@@ -404,8 +404,8 @@ TEST(dialogue, reads_a_long_word_whole_and_converts_its_start)
 {
     const std::string input =
         "030640615" + std::string(3 << 20, '7') + " exit" + std::string(100, 'x') + "\n";
-    for (std::size_t chunk_size : {std::string::npos, std::size_t{4093}}) {
-        const transcript t = converse(input, chunk_size);
+    for (std::size_t read_size : {std::string::npos, std::size_t{4093}}) {
+        const transcript t = converse(input, read_size);
         EXPECT_EQ(t.output, dialogue_text({"ISBN=0306406152", "ISBN=5372576872727272723"}));
         EXPECT_EQ(t.end, dialogue_end::end_of_input);
     }
@@ -430,7 +430,7 @@ struct long_dialogue {
     }
 };
 
-// Digit words behind blank lines, whose white space runs on past the
+// Digit words behind blank lines, whose white space goes on past the
 // sixteen bytes at the word's start, many output blocks' worth and now and
 // then behind fewer of them.
 std::vector<long_dialogue> digit_words_behind_blank_lines()
@@ -442,7 +442,7 @@ std::vector<long_dialogue> digit_words_behind_blank_lines()
     return {d};
 }
 
-// Runs of words longer than the input buffer, shifted by up to nine bytes, so
+// Words, more of them than the input buffer holds, shifted by up to nine bytes, so
 // that some read ends inside a word at each of its positions: nine digits,
 // thirteen with CR LF, and a short word.
 std::vector<long_dialogue> words_across_the_input_buffer_end()
@@ -464,11 +464,11 @@ std::vector<long_dialogue> words_across_the_input_buffer_end()
     return dialogues;
 }
 
-// Runs of digit words, whose results fill the output buffer many times over,
+// Series of digit words, whose results fill the output buffer many times over,
 // broken by words whose results are longer or shorter, at every distance
-// from a buffer's start and end, and by digit words that run across reads,
+// from a buffer's start and end, and by digit words that go on across reads,
 // whose results have the same length as the fast path's.
-std::vector<long_dialogue> runs_of_digit_words_among_other_words()
+std::vector<long_dialogue> series_of_digit_words_among_other_words()
 {
     struct kind {
         std::string_view input, result;
@@ -476,13 +476,13 @@ std::vector<long_dialogue> runs_of_digit_words_among_other_words()
     constexpr kind others[] = {{"12345678a ", "ISBN=12345678497"},
                                {"1\n", "ISBN=1-48-48-48-48-48-48-48-4812"},
                                {"080442957\n", "ISBN=080442957X"}};
-    long_dialogue d("runs of digit words among other words");
-    std::size_t run = 1;
+    long_dialogue d("series of digit words among other words");
+    std::size_t series = 1;
     for (std::size_t i = 0; d.input.size() < 8 * folvane::input_buffer_size; ++i) {
-        for (std::size_t word = 0; word < run; ++word)
+        for (std::size_t word = 0; word < series; ++word)
             d.add("030640615\n", "ISBN=0306406152");
         d.add(others[i % 3].input, others[i % 3].result);
-        run = run * 7 % 4099;
+        series = series * 7 % 4099;
     }
     return {d};
 }
@@ -516,7 +516,7 @@ struct long_dialogues {
 const long_dialogues long_dialogue_cases[] = {
     {digit_words_behind_blank_lines, {std::string::npos, 4093}, {"\n"}},
     {words_across_the_input_buffer_end, {std::string::npos}, {"\n"}},
-    {runs_of_digit_words_among_other_words, {std::string::npos, 4093}, {"\n", "\r\n"}},
+    {series_of_digit_words_among_other_words, {std::string::npos, 4093}, {"\n", "\r\n"}},
     {longest_word_output_at_every_distance_from_the_buffer_end, {std::string::npos}, {"\r\n"}},
 };
 
@@ -528,10 +528,10 @@ TEST(dialogue, writes_long_dialogues_through_many_buffers_exactly)
         for (const long_dialogue &d : c.make()) {
             for (std::string_view newline : c.line_ends) {
                 const std::string wanted = with_line_ends(d.output, newline);
-                for (std::size_t chunk_size : c.read_sizes) {
-                    const transcript t = converse(d.input, chunk_size, newline);
+                for (std::size_t read_size : c.read_sizes) {
+                    const transcript t = converse(d.input, read_size, newline);
                     ASSERT_TRUE(t.output == wanted)
-                        << d.name << ", reads of " << chunk_size << ", line end of "
+                        << d.name << ", reads of " << read_size << ", line end of "
                         << newline.size() << ", first difference at byte "
                         << std::ranges::mismatch(t.output, wanted).in1 - t.output.begin();
                 }
@@ -561,6 +561,37 @@ TEST(dialogue, writes_pending_output_before_every_read)
 // brings bytes: with the input in one read, one more.  The words' results
 // fill many blocks: digit words, and words of the general path with short
 // and with the longest results.
+// The source and the sink of a dialogue in one: the size of each write, and
+// whether a read came before the next one.
+struct block_sink final : folvane::byte_source, folvane::byte_sink {
+    struct write {
+        std::size_t size = 0;
+        bool before_a_read = false;
+    };
+
+    explicit block_sink(memory_source from) : source(std::move(from)) {}
+
+    folvane::io_result read(std::span<char> buffer) override
+    {
+        if (!writes.empty())
+            writes.back().before_a_read = true;
+        return source.read(buffer);
+    }
+
+    int write_all(std::span<const char> bytes) override
+    {
+        writes.push_back({bytes.size()});
+        text.append(bytes.data(), bytes.size());
+        return 0;
+    }
+
+    [[nodiscard]] std::string_view line_end() const override { return "\n"; }
+
+    memory_source source;
+    std::string text;
+    std::vector<write> writes;
+};
+
 TEST(dialogue, collects_the_output_of_many_words_into_full_blocks)
 {
     constexpr std::size_t block = folvane::output_buffer_size - folvane::longest_word_output;
@@ -570,16 +601,20 @@ TEST(dialogue, collects_the_output_of_many_words_into_full_blocks)
             std::string input;
             while (input.size() + word.size() <= reads * folvane::input_buffer_size)
                 input += word;
-            memory_source source(input);
-            memory_sink sink;
-            (void)folvane::run_dialogue(source, sink, shared_buffers());
+            block_sink sink{memory_source(input)};
+            (void)folvane::run_dialogue(sink, sink, shared_buffers());
             const std::size_t result_size =
                 result_of(word.substr(0, word.size() - 1)).size() + 2 + title_and_prompt.size();
             ASSERT_EQ(sink.text.size(),
                       title_and_prompt.size() + input.size() / word.size() * result_size);
             const std::size_t blocks = (sink.text.size() + block - 1) / block;
-            EXPECT_LE(sink.writes, blocks + reads)
+            EXPECT_LE(sink.writes.size(), blocks + reads)
                 << word << ", reads of the whole input buffer: " << reads;
+            for (std::size_t i = 0; i + 1 < sink.writes.size(); ++i) {
+                if (!sink.writes[i].before_a_read) {
+                    EXPECT_GT(sink.writes[i].size, block) << word << ", write " << i;
+                }
+            }
         }
     }
 }

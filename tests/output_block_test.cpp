@@ -1,5 +1,5 @@
-// The output block's slots: results written into them, one at a time and in
-// runs, other text at every distance from a slot's start, then results
+// The output block's slots: results written into them, one at a time and
+// many to a pass, other text at every distance from a slot's start, then results
 // again, come out exactly.
 #include "dialogue_text.hpp"
 #include "isbn10.hpp"
@@ -50,23 +50,24 @@ std::string result_text(std::string_view digits, std::string_view line_end)
     return text;
 }
 
-// Puts count results, the first of them digits_of(first) on, in one run or
+// Puts count results, the first of them digits_of(first) on, in one pass or
 // several, as the room goes: the way the fast path's loop takes them.
 template <class Digits>
-void put_run(folvane::output_block &output, std::size_t first, std::size_t count, Digits digits_of)
+void put_in_passes(folvane::output_block &output, std::size_t first, std::size_t count,
+                   Digits digits_of)
 {
     for (std::size_t taken = 0; taken < count;) {
         ASSERT_TRUE(output.make_room());
-        output.write_results([&](auto slots) {
-            for (; taken < count && slots.has_room(); ++taken)
-                slots.put(word_of(digits_of(first + taken)), check_of_placed);
-            slots.hand_back(output);
+        output.write_results([&](auto writer) {
+            for (; taken < count && writer.has_room(); ++taken)
+                writer.put(word_of(digits_of(first + taken)), check_of_placed);
+            writer.hand_back(output);
         });
     }
 }
 
-// Results long enough to fill the buffer and its slots many times, in runs
-// and one at a time, each run broken by text of a length from none to more
+// Results long enough to fill the buffer and its slots many times, many to
+// a pass and one at a time, each round broken by text of a length from none to more
 // than a slot's, so that the text starts and ends at every distance from a
 // slot's start, and the results behind it are chained, then in slots again
 // after each flush.
@@ -85,9 +86,9 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
             return std::to_string(100000000 + i * 7919 % 900000000);
         };
         for (std::size_t length = 0; length <= other.size(); ++length) {
-            for (std::size_t run = 0; run < 40; ++run) {
-                const std::size_t count = run * 37 % 101 + (run % 5 == 1 ? 700 : 0);
-                put_run(output, words, count, digits_of);
+            for (std::size_t round = 0; round < 40; ++round) {
+                const std::size_t count = round * 37 % 101 + (round % 5 == 1 ? 700 : 0);
+                put_in_passes(output, words, count, digits_of);
                 for (std::size_t i = 0; i < count; ++i)
                     expected += result_text(digits_of(words + i), line_end);
                 words += count;
@@ -96,8 +97,8 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
                                         check_of(digits_of(words).c_str()));
                 expected += result_text(digits_of(words++), line_end);
                 ASSERT_TRUE(output.make_room());
-                output.put_text(std::string_view(other).substr(0, run % 3 == 0 ? length : 0));
-                expected.append(other, 0, run % 3 == 0 ? length : 0);
+                output.put_text(std::string_view(other).substr(0, round % 3 == 0 ? length : 0));
+                expected.append(other, 0, round % 3 == 0 ? length : 0);
             }
         }
         ASSERT_TRUE(output.flush());
@@ -126,13 +127,13 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
             // No longer than a word's output, and put only where the
             // writer has room, as the loop puts a word's text.
             const std::string other(round % (layout.size() + 1), '-');
-            output.write_results([&](auto slots) {
-                for (std::size_t i = 0; i < round % 7 && slots.has_room(); ++i) {
-                    slots.put(word_of(digits_of(words)), check_of_placed);
+            output.write_results([&](auto writer) {
+                for (std::size_t i = 0; i < round % 7 && writer.has_room(); ++i) {
+                    writer.put(word_of(digits_of(words)), check_of_placed);
                     expected += result_text(digits_of(words++), line_end);
                 }
-                slots.hand_back(output);
-                if (!slots.has_room())
+                writer.hand_back(output);
+                if (!writer.has_room())
                     return;
                 output.put_text(other);
                 expected += other;

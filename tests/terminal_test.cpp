@@ -108,8 +108,8 @@ TEST(terminal_cursor, stands_where_the_last_byte_that_the_terminal_showed_left_i
 // says; a key typed while an output goes out waits once it is written.
 class typed_keys final : public folvane::byte_source, public folvane::keyboard {
   public:
-    explicit typed_keys(std::string_view text, std::size_t chunk_size = std::string::npos)
-        : source_(text, chunk_size)
+    explicit typed_keys(std::string_view text, std::size_t read_size = std::string::npos)
+        : source_(text, read_size)
     {
     }
     [[nodiscard]] folvane::io_result read(std::span<char> buffer) override

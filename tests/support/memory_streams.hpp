@@ -14,14 +14,14 @@
 
 namespace folvane::testing {
 
-// Hands out its text at most chunk_size bytes a read, then ends the input or,
+// Hands out its text at most read_size bytes a read, then ends the input or,
 // with error_at_end set, fails.  Given a string to watch, it notes what that
 // held at every read.
 class memory_source final : public byte_source {
   public:
-    explicit memory_source(std::string_view text, std::size_t chunk_size = std::string::npos,
+    explicit memory_source(std::string_view text, std::size_t read_size = std::string::npos,
                            const std::string *watched = nullptr)
-        : rest_(text), chunk_size_(chunk_size), watched_(watched)
+        : rest_(text), read_size_(read_size), watched_(watched)
     {
     }
 
@@ -31,7 +31,7 @@ class memory_source final : public byte_source {
             watched_at_reads.push_back(*watched_);
         if (rest_.empty())
             return {0, error_at_end};
-        const std::size_t count = std::min({chunk_size_, buffer.size(), rest_.size()});
+        const std::size_t count = std::min({read_size_, buffer.size(), rest_.size()});
         std::memcpy(buffer.data(), rest_.data(), count);
         rest_.remove_prefix(count);
         return {count, 0};
@@ -42,7 +42,7 @@ class memory_source final : public byte_source {
 
   private:
     std::string_view rest_;
-    std::size_t chunk_size_ = std::string::npos;
+    std::size_t read_size_ = std::string::npos;
     const std::string *watched_ = nullptr;
 };
 
