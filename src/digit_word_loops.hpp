@@ -117,7 +117,7 @@ template <class Slots>
     Slots slots = given;
     for (chunk16 bytes = load_sixteen(p);
          slots.has_room() && begins_with_nine_digits(bytes) &&
-         !any_byte_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
+         !any_flag_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
          bytes = load_sixteen(p)) {
         slots.put(bytes, check_of_digits);
         p += length + 1;

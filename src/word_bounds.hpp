@@ -54,7 +54,7 @@ inline constexpr std::size_t longest_word_of_length = 256;
         white |= white_space_flags(load_sixteen(q)) | white_space_flags(load_sixteen(q + size));
     if (word_end - q > size)
         white |= white_space_flags(load_sixteen(q));
-    return !any_byte_set(white);
+    return !any_flag_set(white);
 }
 
 // The bounds of the word at p, which begins with nine digits, if its end
