@@ -197,7 +197,8 @@ TEST(byte_flags, of_a_chunk_are_its_pattern_as_bits)
         ASSERT_EQ(folvane::bits_of_flags(flags), pattern);
         ASSERT_EQ(folvane::bits_of_flags_portably(flags), pattern);
         ASSERT_EQ(folvane::any_flag_set(flags), pattern != 0) << pattern;
-        const std::size_t first_set = pattern == 0 ? 16 : std::countr_zero(pattern);
+        const auto first_set =
+            static_cast<std::size_t>(pattern == 0 ? 16 : std::countr_zero(pattern));
         ASSERT_EQ(folvane::first_set_flag_at(flags), first_set) << pattern;
     }
 }
