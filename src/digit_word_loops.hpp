@@ -22,9 +22,9 @@ namespace folvane {
 // where its digits lie: a lambda, not a function, since g++ makes a call
 // through a function's pointer direct only after it has laid out the loop,
 // which then spends half an instruction more a word.  Inline rather than
-// local, as the loops below are: g++ then spends 0.26 instructions a word
-// fewer on the mix and 1.16 on pasted lines, though 0.18 more on lines by
-// turns.
+// local, as the loops below are: g++ then spends 0.12 instructions a word
+// fewer on the mix and 0.32 on pasted lines, though 0.18 more on lines by
+// turns, and clang 0.32 more there.
 inline constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *digits) {
     return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
                                         digits[isbn10_body_size - 1]);
