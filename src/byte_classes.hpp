@@ -55,16 +55,14 @@ inline chunk16 other_than_white_space_flags(chunk16 bytes)
 // Where the first white space among the sixteen bytes lies, 16 if none does.
 inline std::size_t first_white_space_at(chunk16 bytes)
 {
-    return first_set_byte_at(white_space_flags(bytes));
+    return first_set_flag_at(white_space_flags(bytes));
 }
 
 // A bit for each of the sixteen bytes, the first byte's lowest, set where
 // the byte is white space.
 inline std::uint32_t white_space_bits(chunk16 bytes)
 {
-    const chunk16 flags = white_space_flags(bytes);
-    return bits_of_flags(first_eight_in_text_order(flags)) |
-           bits_of_flags(last_eight_in_text_order(flags)) << 8;
+    return bits_of_flags(white_space_flags(bytes));
 }
 
 // The greater of each pair of bytes, and the lesser.

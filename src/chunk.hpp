@@ -1,6 +1,6 @@
 // Sixteen bytes at a time: the chunk, its loads and stores, its halves as
-// numbers in the text's order, and where its first set byte lies.  Each
-// trick has a plain twin that swar_test.cpp holds it against.
+// numbers in the text's order, where its first set byte lies, and its flags
+// as bits.  Each trick has a plain twin that swar_test.cpp holds it against.
 #pragma once
 
 #include <bit>
@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace folvane {
 
@@ -111,6 +115,38 @@ constexpr std::uint32_t bits_of_flags(std::uint64_t flags)
 {
     return static_cast<std::uint32_t>((flags & 0x8040'2010'0804'0201) * 0x0101'0101'0101'0101 >>
                                       56);
+}
+
+// Sixteen bytes of flags, each 0 or 0xFF, as sixteen bits, the first byte's
+// lowest: each half's by the multiplication above, or with SSE2 the mask of
+// the bytes' top bits, one instruction where the halves take a dozen, and
+// where a test of any flag or a find of the first takes two, against five
+// and eight of the halves as numbers.  x86 keeps the text's order.
+inline std::uint32_t bits_of_flags_portably(chunk16 flags)
+{
+    return bits_of_flags(first_eight_in_text_order(flags)) |
+           bits_of_flags(last_eight_in_text_order(flags)) << 8;
+}
+
+inline std::uint32_t bits_of_flags(chunk16 flags)
+{
+#if defined(__SSE2__)
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(flags)));
+#else
+    return bits_of_flags_portably(flags);
+#endif
+}
+
+// Whether any of sixteen flags is set, and where the first set one lies, 16
+// if none is.
+inline bool any_flag_set(chunk16 flags)
+{
+    return bits_of_flags(flags) != 0;
+}
+
+inline std::size_t first_set_flag_at(chunk16 flags)
+{
+    return static_cast<std::size_t>(std::countr_zero(bits_of_flags(flags) | 1U << sizeof flags));
 }
 
 } // namespace folvane

@@ -22,9 +22,9 @@ namespace folvane {
 // where its digits lie: a lambda, not a function, since g++ makes a call
 // through a function's pointer direct only after it has laid out the loop,
 // which then spends half an instruction more a word.  Inline rather than
-// local, as the loops below are: g++ then spends 0.26 instructions a word
-// fewer on the mix and 1.16 on pasted lines, though 0.18 more on lines by
-// turns.
+// local, as the loops below are: g++ then spends 0.12 instructions a word
+// fewer on the mix and 0.32 on pasted lines, though 0.18 more on lines by
+// turns, and clang 0.32 more there.
 inline constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *digits) {
     return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
                                         digits[isbn10_body_size - 1]);
@@ -117,7 +117,7 @@ template <class Slots>
     Slots slots = given;
     for (chunk16 bytes = load_sixteen(p);
          slots.has_room() && begins_with_nine_digits(bytes) &&
-         !any_byte_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
+         !any_flag_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
          bytes = load_sixteen(p)) {
         slots.put(bytes, check_of_digits);
         p += length + 1;

@@ -17,7 +17,8 @@ namespace folvane {
 // What a search beyond the first chunk looks for: its tally of a chunk, a
 // byte for each byte (white space's flags, or its scores), the tally of two
 // chunks taken together, and its hits in a tally, a byte that is not zero
-// for each byte sought and zero for the others.
+// for each byte sought and zero for the others: whether a tally has any,
+// and where the first lies, 16 if none does.
 
 // White space, by its flags, their own hits: the end of a word that goes on
 // past its first sixteen bytes most often lies in the next few chunks, where
@@ -26,6 +27,8 @@ struct white_space_search {
     static chunk16 tally(chunk16 bytes) { return white_space_flags(bytes); }
     static chunk16 either(chunk16 a, chunk16 b) { return a | b; }
     static chunk16 hits(chunk16 flags) { return flags; }
+    static bool any_hit(chunk16 flags) { return any_flag_set(flags); }
+    static std::size_t first_hit_at(chunk16 flags) { return first_set_flag_at(flags); }
 };
 
 // A byte that is no white space, by scores: a run that gets past its first
@@ -40,6 +43,8 @@ struct other_than_white_space_search {
         const chunk16 lowest_white = chunk16{} + lowest_white_space_score;
         return lowest_white - lesser_bytes(scores, lowest_white);
     }
+    static bool any_hit(chunk16 scores) { return any_byte_set(hits(scores)); }
+    static std::size_t first_hit_at(chunk16 scores) { return first_set_byte_at(hits(scores)); }
 };
 
 // Where the first byte that the search hits among two chunks' tallies lies,
@@ -47,9 +52,9 @@ struct other_than_white_space_search {
 template <class Search>
 [[gnu::always_inline]] inline std::size_t first_hit_of_two(chunk16 first, chunk16 second)
 {
-    if (const chunk16 hits = Search::hits(first); any_byte_set(hits))
-        return first_set_byte_at(hits);
-    return sizeof(chunk16) + first_set_byte_at(Search::hits(second));
+    if (Search::any_hit(first))
+        return Search::first_hit_at(first);
+    return sizeof(chunk16) + Search::first_hit_at(second);
 }
 
 // The search's tallies of the four chunks at p.
@@ -69,7 +74,7 @@ template <class Search>
 template <class Search>
 [[gnu::always_inline]] inline std::size_t first_hit_of_four(const four_chunks &tallies)
 {
-    if (any_byte_set(Search::hits(Search::either(tallies[0], tallies[1]))))
+    if (Search::any_hit(Search::either(tallies[0], tallies[1])))
         return first_hit_of_two<Search>(tallies[0], tallies[1]);
     return 2 * sizeof(chunk16) + first_hit_of_two<Search>(tallies[2], tallies[3]);
 }
@@ -93,8 +98,8 @@ template <class Search>
     if (end - p <= static_cast<std::ptrdiff_t>(3 * sizeof(chunk16)))
         return nullptr;
     const four_chunks tallies = tallies_of_four_at<Search>(p);
-    if (any_byte_set(Search::hits(Search::either(Search::either(tallies[0], tallies[1]),
-                                                 Search::either(tallies[2], tallies[3])))))
+    if (Search::any_hit(Search::either(Search::either(tallies[0], tallies[1]),
+                                       Search::either(tallies[2], tallies[3]))))
         return p + first_hit_of_four<Search>(tallies);
     p += 4 * sizeof(chunk16);
     return nullptr;
@@ -121,16 +126,15 @@ template <class Search>
         const chunk16 front = Search::either(tally_of_two_at(p), tally_of_two_at(p + 2 * size));
         const chunk16 back =
             Search::either(tally_of_two_at(p + 4 * size), tally_of_two_at(p + 6 * size));
-        if (any_byte_set(Search::hits(Search::either(front, back)))) {
-            const char *const four = any_byte_set(Search::hits(front)) ? p : p + 4 * size;
+        if (Search::any_hit(Search::either(front, back))) {
+            const char *const four = Search::any_hit(front) ? p : p + 4 * size;
             return four + first_hit_of_four_holding_one<Search>(four);
         }
     }
     if (const char *const hit = first_hit_in_next_four<Search>(p, end); hit != nullptr)
         return hit;
     for (; p < end; p += size)
-        if (const std::size_t at = first_set_byte_at(Search::hits(tally_at(p)));
-            at < sizeof(chunk16))
+        if (const std::size_t at = Search::first_hit_at(tally_at(p)); at < sizeof(chunk16))
             return p + at;
     return end;
 }
@@ -150,7 +154,7 @@ template <class Search>
     if (end - p > size) {
         const chunk16 first = Search::tally(load_sixteen(p));
         const chunk16 second = Search::tally(load_sixteen(p + size));
-        if (any_byte_set(Search::hits(Search::either(first, second))))
+        if (Search::any_hit(Search::either(first, second)))
             return p + first_hit_of_two<Search>(first, second);
         p += 2 * size;
         if (const char *const hit = first_hit_in_next_four<Search>(p, end); hit != nullptr)
@@ -166,7 +170,7 @@ template <class Search>
 // test; the load of them may start at the end.
 inline const char *skip_white_space(const char *p, marked_end input)
 {
-    if (const std::size_t at = first_set_byte_at(other_than_white_space_flags(load_sixteen(p)));
+    if (const std::size_t at = first_set_flag_at(other_than_white_space_flags(load_sixteen(p)));
         at < sizeof(chunk16))
         return p + at;
     p += sizeof(chunk16);

@@ -54,7 +54,7 @@ inline constexpr std::size_t longest_word_of_length = 256;
         white |= white_space_flags(load_sixteen(q)) | white_space_flags(load_sixteen(q + size));
     if (word_end - q > size)
         white |= white_space_flags(load_sixteen(q));
-    return !any_byte_set(white);
+    return !any_flag_set(white);
 }
 
 // The bounds of the word at p, which begins with nine digits, if its end
@@ -104,21 +104,11 @@ inline constexpr std::size_t longest_word_of_length = 256;
 // start both lie among the sixteen bytes at p; none otherwise.
 word_bounds word_in_chunk(const char *p, chunk16 bytes)
 {
-    const chunk16 white = white_space_flags(bytes);
-    const std::uint64_t first = first_eight_in_text_order(white);
-    const std::uint64_t last = last_eight_in_text_order(white);
-    if (first == 0) {
-        const std::uint64_t after_white = first_clear_behind_first_set(last);
-        if (after_white == 0)
-            return {};
-        return {p + 8 + first_set_byte_at(last), p + 8 + first_set_byte_at(after_white)};
-    }
-    const char *const word_end = p + first_set_byte_at(first);
-    if (const std::uint64_t after_white = first_clear_behind_first_set(first); after_white != 0)
-        return {word_end, p + first_set_byte_at(after_white)};
-    if (~last == 0)
+    const auto white = static_cast<std::uint16_t>(white_space_bits(bytes));
+    const std::uint16_t after_white = first_clear_behind_first_set(white);
+    if (after_white == 0)
         return {};
-    return {word_end, p + 8 + first_set_byte_at(~last)};
+    return {p + std::countr_zero(white), p + std::countr_zero(after_white)};
 }
 
 // The same among the 32 bytes at p, given as two chunks, for the words that

@@ -185,6 +185,24 @@ TEST(byte_flags, first_set_and_first_clear_behind_it_agree_with_a_byte_loop)
     }
 }
 
+// Every pattern of sixteen byte flags: as bits, by the mask of SSE2 where
+// there is one and by its plain twin, whether any is set and where the first
+// set one lies, against the pattern itself.
+TEST(byte_flags, of_a_chunk_are_its_pattern_as_bits)
+{
+    for (std::uint32_t pattern = 0; pattern < 1U << 16; ++pattern) {
+        folvane::chunk16 flags{};
+        for (std::size_t i = 0; i < 16; ++i)
+            flags[i] = (pattern >> i & 1) != 0 ? 0xFF : 0;
+        ASSERT_EQ(folvane::bits_of_flags(flags), pattern);
+        ASSERT_EQ(folvane::bits_of_flags_portably(flags), pattern);
+        ASSERT_EQ(folvane::any_flag_set(flags), pattern != 0) << pattern;
+        const auto first_set =
+            static_cast<std::size_t>(pattern == 0 ? 16 : std::countr_zero(pattern));
+        ASSERT_EQ(folvane::first_set_flag_at(flags), first_set) << pattern;
+    }
+}
+
 // Each byte in its own range, one range of each kind at each position, and
 // every byte value tried there.
 TEST(bytes_in_ranges, holds_each_byte_to_its_own_range)
