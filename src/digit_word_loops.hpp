@@ -42,33 +42,33 @@ namespace {
 // shape when the next word starts within the 32 bytes.  A loop of its own,
 // out of line, so that the loop of other words need not keep its constants
 // in registers.
-template <class Slots>
-[[gnu::noinline]] const char *take_words_before_long_white_space(const Slots given, const char *p,
+template <class Writer>
+[[gnu::noinline]] const char *take_words_before_long_white_space(const Writer given, const char *p,
                                                                  marked_end input,
                                                                  output_block &output)
 {
     constexpr std::size_t size = sizeof(chunk16);
-    Slots slots = given;
+    Writer writer = given;
     // The shape expected, once a word has set one (length is then not 0).
     std::size_t length = 0;
     white_space_behind_chunk behind(0);
-    for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
+    for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         // An inner loop of its own, which keeps the ranges in registers
         // that the skip's call would take.
         if (length != 0) {
             while (behind.fits(bytes, load_sixteen(p + size))) {
-                slots.put(bytes, check_of_digits);
+                writer.put(bytes, check_of_digits);
                 p += length;
                 bytes = load_sixteen(p);
-                if (!slots.has_room()) {
-                    slots.hand_back(output);
+                if (!writer.has_room()) {
+                    writer.hand_back(output);
                     return p;
                 }
             }
         }
         if (!is_nine_digits_then_white_space(bytes))
             break;
-        slots.put(bytes, check_of_digits);
+        writer.put(bytes, check_of_digits);
         const char *const next = skip_white_space(p + size, input);
         length = next - p < static_cast<std::ptrdiff_t>(2 * size)
                      ? static_cast<std::size_t>(next - p)
@@ -77,30 +77,30 @@ template <class Slots>
             behind = white_space_behind_chunk(length - size);
         p = next;
     }
-    slots.hand_back(output);
+    writer.hand_back(output);
     return p;
 }
 
 // Puts the results of the words from p on, two at a time, while they are
 // the pair's and the slots have room; returns where it stopped.
-template <class Slots>
-[[gnu::noinline]] const char *take_pairs(const Slots given, const char *p,
+template <class Writer>
+[[gnu::noinline]] const char *take_pairs(const Writer given, const char *p,
                                          const shape_pair given_pair, output_block &output)
 {
-    Slots slots = given;
+    Writer writer = given;
     const shape_pair pair = given_pair;
     for (chunk16 bytes = load_sixteen(p);
-         slots.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
+         writer.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
          bytes = load_sixteen(p)) {
-        slots.put(bytes, check_of_digits);
-        if (!slots.has_room()) {
+        writer.put(bytes, check_of_digits);
+        if (!writer.has_room()) {
             p += pair.first_length();
             break;
         }
-        slots.put(load_sixteen(p + pair.first_length()), check_of_digits);
+        writer.put(load_sixteen(p + pair.first_length()), check_of_digits);
         p += pair.length();
     }
-    slots.hand_back(output);
+    writer.hand_back(output);
     return p;
 }
 
@@ -109,20 +109,20 @@ template <class Slots>
 // and the slots have room; returns where it stopped.  Their first sixteen
 // bytes are tested here, the rest by is_digit_word_of_length.  The words of a file of
 // long digit words of one length, tested for it with no search.
-template <class Slots>
-[[gnu::noinline]] const char *take_long_digit_words(const Slots given, const char *p,
+template <class Writer>
+[[gnu::noinline]] const char *take_long_digit_words(const Writer given, const char *p,
                                                     std::size_t length, marked_end input,
                                                     output_block &output)
 {
-    Slots slots = given;
+    Writer writer = given;
     for (chunk16 bytes = load_sixteen(p);
-         slots.has_room() && begins_with_nine_digits(bytes) &&
+         writer.has_room() && begins_with_nine_digits(bytes) &&
          !any_flag_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
          bytes = load_sixteen(p)) {
-        slots.put(bytes, check_of_digits);
+        writer.put(bytes, check_of_digits);
         p += length + 1;
     }
-    slots.hand_back(output);
+    writer.hand_back(output);
     return p;
 }
 

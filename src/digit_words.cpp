@@ -86,15 +86,15 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 // Puts the results of the words from p on, and of the one whose sixteen
 // bytes are given, while they fit the shape and the slots have room:
 // returns where the first other word starts, its sixteen bytes in bytes.
-template <class Slots>
+template <class Writer>
 [[gnu::always_inline]] inline const char *
-put_words_of_shape(Slots &slots, const char *p, chunk16 &bytes, const word_shape &shape)
+put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, const word_shape &shape)
 {
     do {
-        slots.put(bytes, check_of_digits);
+        writer.put(bytes, check_of_digits);
         p += shape.length();
         bytes = load_sixteen(p);
-    } while (shape.fits(bytes) && slots.has_room());
+    } while (shape.fits(bytes) && writer.has_room());
     return p;
 }
 
@@ -103,11 +103,11 @@ put_words_of_shape(Slots &slots, const char *p, chunk16 &bytes, const word_shape
 // p to the next word; false when the loop must stop before it, as before an
 // exit word, a word for the dialogue to search, or the input's end.  The
 // other writers stop before any such word.
-template <class Slots>
-[[gnu::always_inline]] inline bool hand_over_other(Slots &slots, const char *&p, chunk16 bytes,
+template <class Writer>
+[[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
                                                    output_block &output, other_words &others)
 {
-    if constexpr (Slots::goes_on_after_text) {
+    if constexpr (Writer::goes_on_after_text) {
         word_bounds other = word_in_chunk(p, bytes);
         if (other.next == nullptr) {
             // A digit word whose white space goes on past its chunk is the
@@ -118,11 +118,11 @@ template <class Slots>
             if (other.next == nullptr)
                 return false;
         }
-        slots.hand_back(output);
+        writer.hand_back(output);
         if (!others.take_other(p, other.word_end))
             return false;
         p = other.next;
-        slots = output.chained_slots();
+        writer = output.chained_writer();
         return true;
     } else {
         return false;
@@ -133,28 +133,28 @@ template <class Slots>
 // digit words and the slots have room; returns where it stopped.  A word's
 // first sixteen bytes are loaded once, before any output is written, so that
 // they need not be loaded again after it.  Out of line, with the shapes and
-// the slots in locals where no output can overwrite them, the loop holds its
+// the slot writer in locals where no output can overwrite them, the loop holds its
 // values in registers, which g++ otherwise makes again for every word.
-template <class Slots>
-[[gnu::noinline]] const char *take_words(const Slots given, const char *p, marked_end input,
+template <class Writer>
+[[gnu::noinline]] const char *take_words(const Writer given, const char *p, marked_end input,
                                          expected_shapes &kept, output_block &output,
                                          other_words &others)
 {
-    Slots slots = given; // which clang keeps in registers, where it keeps a parameter in memory
+    Writer writer = given; // which clang keeps in registers, where it keeps a parameter in memory
     word_shape shape = kept.shape;
     word_shape former = kept.former;
     // Where the last word of neither shape ended, and the last of the former.
     const char *after_misfit = nullptr;
     const char *after_former = nullptr;
     std::size_t turns = 0; // words of the former shape each between two of the shape
-    for (chunk16 bytes = load_sixteen(p); slots.has_room(); bytes = load_sixteen(p)) {
+    for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         if (shape.fits(bytes)) [[likely]] {
-            p = put_words_of_shape(slots, p, bytes, shape);
-            if (!slots.has_room())
+            p = put_words_of_shape(writer, p, bytes, shape);
+            if (!writer.has_room())
                 break;
         }
         if (former.fits(bytes)) {
-            slots.put(bytes, check_of_digits);
+            writer.put(bytes, check_of_digits);
             const char *const word = p;
             p += former.length();
             // The pair's loop takes files that take turns between the two.
@@ -163,7 +163,7 @@ template <class Slots>
         }
         const word_bounds bounds = digit_word_at(p, bytes, input, kept.long_word_length);
         if (bounds.next == nullptr) {
-            if (!hand_over_other(slots, p, bytes, output, others))
+            if (!hand_over_other(writer, p, bytes, output, others))
                 break;
             continue;
         }
@@ -183,10 +183,10 @@ template <class Slots>
         after_misfit = bounds.next;
         // Loaded again, which costs nothing where no call came between,
         // rather than kept across a call, which costs clang a spill.
-        slots.put(load_sixteen(p), check_of_digits);
+        writer.put(load_sixteen(p), check_of_digits);
         p = bounds.next;
     }
-    slots.hand_back(output);
+    writer.hand_back(output);
     kept.shape = shape;
     kept.former = former;
     kept.took_turns = turns >= turns_that_set_a_pair;
@@ -207,13 +207,13 @@ const char *digit_words::take_words_from(const char *p, marked_end input, output
         if (shapes_.pair.fits_any() &&
             shapes_.pair.fits(load_sixteen(p), load_sixteen(p + sizeof(chunk16))))
             output.write_results(
-                [&](auto slots) { p = take_pairs(slots, p, shapes_.pair, output); });
+                [&](auto writer) { p = take_pairs(writer, p, shapes_.pair, output); });
         if (shapes_.long_word_length != 0)
-            output.write_results([&](auto slots) {
-                p = take_long_digit_words(slots, p, shapes_.long_word_length, input, output);
+            output.write_results([&](auto writer) {
+                p = take_long_digit_words(writer, p, shapes_.long_word_length, input, output);
             });
         output.write_results(
-            [&](auto slots) { p = take_words(slots, p, input, shapes_, output, others); });
+            [&](auto writer) { p = take_words(writer, p, input, shapes_, output, others); });
         // Most often at a word for the general path, which the last byte of
         // its sixteen tells from these.
         if (!is_white_space(p[sizeof(chunk16) - 1]) ||
@@ -221,7 +221,7 @@ const char *digit_words::take_words_from(const char *p, marked_end input, output
             return p;
         const char *const before = p;
         output.write_results(
-            [&](auto slots) { p = take_words_before_long_white_space(slots, p, input, output); });
+            [&](auto writer) { p = take_words_before_long_white_space(writer, p, input, output); });
         if (p == before)
             return p; // no room
     }

@@ -66,7 +66,7 @@ template <slot_fill fill>
 class slot_writer {
   public:
     // Whether results can go on behind other text with a writer of this
-    // kind, got from chained_slots: only chained ones, as other text gives
+    // kind, got from chained_writer: only chained ones, as other text gives
     // the slots up.
     static constexpr bool goes_on_after_text = fill == slot_fill::chained;
 
@@ -167,7 +167,7 @@ class output_block {
 
     // A writer of chained slots from the next on, as far as the room goes:
     // the one to go on with behind other text, after a writer's hand_back.
-    [[nodiscard]] slot_writer<slot_fill::chained> chained_slots()
+    [[nodiscard]] slot_writer<slot_fill::chained> chained_writer()
     {
         if (out_ > last_room())
             return {out_, last_room(), bytes_};

@@ -137,7 +137,7 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
                     return;
                 output.put_text(other);
                 expected += other;
-                auto behind = output.chained_slots();
+                auto behind = output.chained_writer();
                 for (std::size_t i = 0; i < round % 5 && behind.has_room(); ++i) {
                     behind.put(word_of(digits_of(words)), check_of_placed);
                     expected += result_text(digits_of(words++), line_end);
