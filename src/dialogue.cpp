@@ -20,22 +20,6 @@
 namespace folvane {
 namespace {
 
-// The sixteen bytes at word, which must be readable, with those from
-// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
-// then zeros, which takes fewer instructions than a comparison of each
-// byte's place with the length.
-chunk16 start_of_word(const char *word, std::size_t length)
-{
-    static constexpr auto ones_then_zeros = [] {
-        std::array<char, 2 * sizeof(chunk16)> bytes{};
-        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
-        return bytes;
-    }();
-    const std::size_t kept = std::min(length, sizeof(chunk16));
-    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
-    return load_sixteen(word) & mask;
-}
-
 // All that the dialogue needs of a word, however long: its start and its
 // length.
 struct entry_word {
@@ -75,7 +59,7 @@ struct buffers_in_place {
 static_assert(sizeof(buffers_in_place) <= dialogue_buffers::size &&
               alignof(buffers_in_place) <= alignof(dialogue_buffers));
 
-class dialogue final : private other_words {
+class dialogue {
   public:
     dialogue(byte_source &source, byte_sink &sink, buffers_in_place &buffers)
         : source_(source), input_(buffers.input), layout_(sink.line_end()),
@@ -90,7 +74,6 @@ class dialogue final : private other_words {
     [[nodiscard]] bool take(const char *p, marked_end input);
     void end_of_input();
     [[nodiscard]] bool take_word(bool may_be_digit_word = true);
-    [[nodiscard]] bool take_other(const char *word, const char *word_end) override;
     [[nodiscard]] bool stop(dialogue_end end)
     {
         end_ = end;
@@ -105,11 +88,10 @@ class dialogue final : private other_words {
     output_block output_;
     digit_words digit_words_;
     entry_word word_;
-    // The start of a word that digit_words hands over: a member, not a
-    // local, which would cost a stack guard.
-    word_start other_{};
     bool in_word_ = false; // word_ has reached the end of the input read so far
     dialogue_end end_ = dialogue_end::end_of_input; // how the dialogue ended, once it has
+    // The general path of the words that digit_words hands over.
+    other_words others_{checks_and_trailers_};
 };
 
 dialogue_outcome dialogue::converse()
@@ -202,7 +184,7 @@ bool dialogue::take(const char *p, marked_end input)
         if (is_digit(*p)) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
-            if (const char *rest = digit_words_.take(p, input, output_, *this); rest != p) {
+            if (const char *rest = digit_words_.take(p, input, output_, others_); rest != p) {
                 p = rest;
                 continue;
             }
@@ -230,20 +212,6 @@ void dialogue::end_of_input()
             return;
     }
     end_ = dialogue_end::end_of_input;
-}
-
-// A word that digit_words hands over, whole where it stands: the same as
-// take_word, but that an exit word makes digit_words stop before it, for the
-// dialogue to end there.
-bool dialogue::take_other(const char *word, const char *word_end)
-{
-    const auto length = static_cast<std::size_t>(word_end - word);
-    store_sixteen(other_.data(), start_of_word(word, length));
-    if (is_exit_word(other_, length))
-        return false;
-    output_.compose_text(
-        [this](char *out) { return put_general_result(out, other_, checks_and_trailers_); });
-    return true;
 }
 
 dialogue_outcome dialogue::finish()

@@ -118,11 +118,9 @@ template <class Writer>
             if (other.next == nullptr)
                 return false;
         }
-        writer.hand_back(output);
-        if (!others.take_other(p, other.word_end))
+        if (!others.take(p, other.word_end, [&](auto write) { writer.put_text(write, output); }))
             return false;
         p = other.next;
-        writer = output.chained_writer();
         return true;
     } else {
         return false;

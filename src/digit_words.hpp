@@ -3,6 +3,7 @@
 // input, whatever their length and whatever white space follows them.
 #pragma once
 
+#include "general_path.hpp"
 #include "isbn10.hpp"
 #include "long_shapes.hpp"
 #include "marked_input.hpp"
@@ -10,23 +11,6 @@
 #include "word_shape.hpp"
 
 namespace folvane {
-
-// The general path, for a word that is no digit word, found whole where it
-// stands among digit words: the loop hands it over rather than stop.
-class other_words {
-  public:
-    // Writes the output of the word from word to word_end, which begins
-    // with no nine digits; false, writing nothing, when the loop must stop
-    // before it, as before an exit word.  There is room for one word's
-    // output.
-    [[nodiscard]] virtual bool take_other(const char *word, const char *word_end) = 0;
-
-  protected:
-    other_words() = default;
-    other_words(const other_words &) = default;
-    other_words &operator=(const other_words &) = default;
-    ~other_words() = default;
-};
 
 // Expected of the next word: the shape of the words before it, and the one
 // that they had before that, which mixed files come back to.  How a word

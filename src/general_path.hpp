@@ -1,7 +1,6 @@
-// The general path: what the dialogue does with a word that digit_words
-// does not take, from a copy of the word's start: whether it is an exit
-// word, and, for any other, its result line with the decimal value of each
-// of its first nine bytes.
+// The general path: what is done with a word that is no digit word, from a
+// copy of the word's start: whether it is an exit word, and, for any other,
+// its result line with the decimal value of each of its first nine bytes.
 #pragma once
 
 #include "chunk.hpp"
@@ -43,6 +42,22 @@ inline constexpr auto exit_words_first_eight = [] {
 // A word's first nine bytes, zeros behind a shorter word, in sixteen: stored
 // in one store, and the first eight loaded as one number.
 using word_start = std::array<char, sizeof(chunk16)>;
+
+// The sixteen bytes at word, which must be readable, with those from
+// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
+// then zeros, which takes fewer instructions than a comparison of each
+// byte's place with the length.
+inline chunk16 start_of_word(const char *word, std::size_t length)
+{
+    static constexpr auto ones_then_zeros = [] {
+        std::array<char, 2 * sizeof(chunk16)> bytes{};
+        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
+        return bytes;
+    }();
+    const std::size_t kept = std::min(length, sizeof(chunk16));
+    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
+    return load_sixteen(word) & mask;
+}
 
 // Compared as numbers: a word's first eight bytes, zeros behind a shorter
 // one, against each exit word's, and the lengths.
@@ -137,5 +152,33 @@ class checks_and_trailers {
                                         start[isbn10_body_size - 1]);
     return checks.put(out + at, isbn10_check_class(sum));
 }
+
+// The general path for a word that digit_words finds whole among digit
+// words, which it hands over rather than stop: its result written from
+// inside digit_words' loop, with no call out of it.
+class other_words {
+  public:
+    explicit other_words(const checks_and_trailers &checks) : checks_(checks) {}
+
+    // Gives put_text the writer of the output of the word from word to
+    // word_end, which begins with no nine digits; false, writing nothing,
+    // when the loop must stop before it, as before an exit word.  There is
+    // room for one word's output.
+    template <class Put>
+    [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
+    {
+        const auto length = static_cast<std::size_t>(word_end - word);
+        store_sixteen(start_.data(), start_of_word(word, length));
+        if (is_exit_word(start_, length))
+            return false;
+        put_text([this](char *out) { return put_general_result(out, start_, checks_); });
+        return true;
+    }
+
+  private:
+    const checks_and_trailers &checks_;
+    // A member, not a local, which would cost the loop a stack guard.
+    word_start start_{};
+};
 
 } // namespace folvane

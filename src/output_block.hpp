@@ -66,8 +66,8 @@ template <slot_fill fill>
 class slot_writer {
   public:
     // Whether results can go on behind other text with a writer of this
-    // kind, got from chained_writer: only chained ones, as other text gives
-    // the slots up.
+    // kind, through put_text: only chained ones, as other text gives the
+    // slots up.
     static constexpr bool goes_on_after_text = fill == slot_fill::chained;
 
     // Whether the next result has room.
@@ -98,6 +98,13 @@ class slot_writer {
         next_[result_layout::check_at] = check;
         next_ += size_;
     }
+
+    // Writes any text but a digit word's result at the next slot's place,
+    // as the block's compose_text does, and goes on with chained results
+    // behind it: the slots from there on are given up in output, whose
+    // writer this is.  There is room for one word's output.
+    template <class Write>
+    void put_text(Write write, output_block &output);
 
     // Gives the block back the end of the results written.
     void hand_back(output_block &output) const;
@@ -165,15 +172,6 @@ class output_block {
             take_results(start_chain(last_room()));
     }
 
-    // A writer of chained slots from the next on, as far as the room goes:
-    // the one to go on with behind other text, after a writer's hand_back.
-    [[nodiscard]] slot_writer<slot_fill::chained> chained_writer()
-    {
-        if (out_ > last_room())
-            return {out_, last_room(), bytes_};
-        return start_chain(last_room());
-    }
-
     // Writes the result of one word whose first nine bytes are digits,
     // given its first sixteen bytes and its check character, into the next
     // slot.  There must be room for one word's output.
@@ -211,6 +209,22 @@ template <slot_fill fill>
 void slot_writer<fill>::hand_back(output_block &output) const
 {
     output.filled_to(next_);
+}
+
+// The results before the text are handed back, so that the block's rule
+// for the slots sees them, before the text gives the slots up; a chained
+// result behind it needs the first slot's first bytes, as start_chain
+// writes them.
+template <slot_fill fill>
+template <class Write>
+void slot_writer<fill>::put_text(Write write, output_block &output)
+{
+    static_assert(goes_on_after_text);
+    hand_back(output);
+    output.give_up_slots();
+    next_ = write(next_);
+    if (has_room())
+        store_sixteen(next_, output.layout_.sixteen_at(0));
 }
 
 inline bool output_block::make_room()

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -109,9 +110,10 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
 }
 
 // The way of the loop of digit words behind a short word of another kind:
-// the writer handed back, the word's text put, and the results after it
+// the word's text put by a chained writer, and the results after it
 // chained, all within one pass, with the text at every distance from a
-// slot's start.
+// slot's start.  A writer into copies stops before the text, which the
+// block then puts, as the dialogue does.
 TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
 {
     for (std::string_view line_end : {"\n", "\r\n"}) {
@@ -127,23 +129,31 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
             // No longer than a word's output, and put only where the
             // writer has room, as the loop puts a word's text.
             const std::string other(round % (layout.size() + 1), '-');
+            bool text_put = false;
             output.write_results([&](auto writer) {
                 for (std::size_t i = 0; i < round % 7 && writer.has_room(); ++i) {
                     writer.put(word_of(digits_of(words)), check_of_placed);
                     expected += result_text(digits_of(words++), line_end);
                 }
+                if constexpr (decltype(writer)::goes_on_after_text) {
+                    if (writer.has_room() && !text_put) {
+                        writer.put_text(
+                            [&](char *out) { return std::ranges::copy(other, out).out; }, output);
+                        expected += other;
+                        text_put = true;
+                        for (std::size_t i = 0; i < round % 5 && writer.has_room(); ++i) {
+                            writer.put(word_of(digits_of(words)), check_of_placed);
+                            expected += result_text(digits_of(words++), line_end);
+                        }
+                    }
+                }
                 writer.hand_back(output);
-                if (!writer.has_room())
-                    return;
+            });
+            if (!text_put) {
+                ASSERT_TRUE(output.make_room());
                 output.put_text(other);
                 expected += other;
-                auto behind = output.chained_writer();
-                for (std::size_t i = 0; i < round % 5 && behind.has_room(); ++i) {
-                    behind.put(word_of(digits_of(words)), check_of_placed);
-                    expected += result_text(digits_of(words++), line_end);
-                }
-                behind.hand_back(output);
-            });
+            }
         }
         ASSERT_TRUE(output.flush());
         ASSERT_TRUE(sink.text == expected) << "line end of " << line_end.size();
