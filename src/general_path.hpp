@@ -21,9 +21,11 @@ namespace folvane {
 inline constexpr std::array<std::string_view, 6> exit_words = {"exit", "EXIT", "quit",
                                                                "QUIT", "end",  "END"};
 
-static_assert(std::ranges::all_of(exit_words, [](std::string_view exit_word) {
-    return exit_word.size() <= sizeof(std::uint64_t);
-}));
+inline constexpr std::size_t longest_exit_word =
+    std::ranges::max(exit_words, {}, [](std::string_view exit_word) {
+        return exit_word.size();
+    }).size();
+static_assert(longest_exit_word <= sizeof(std::uint64_t));
 
 // An exit word's bytes as the number that its first eight bytes make in the
 // machine's order, zeros behind it, worked out by the compiler for each, so
@@ -63,6 +65,9 @@ inline chunk16 start_of_word(const char *word, std::size_t length)
 // one, against each exit word's, and the lengths.
 inline bool is_exit_word(const word_start &start, std::uint64_t length)
 {
+    // Most words are longer than any exit word, and take one test.
+    if (length > longest_exit_word)
+        return false;
     const std::uint64_t first_eight = load_eight_in_machine_order(start.data());
     for (std::size_t i = 0; i < exit_words.size(); ++i)
         if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
