@@ -1,4 +1,5 @@
-// The output block's set-up of the slots' bytes, its text and its flush.
+// The output block's set-up of the slots' bytes, its result of a word
+// across reads, its text and its flush.
 
 #include "output_block.hpp"
 
@@ -27,6 +28,22 @@ slot_bytes::slot_bytes(const result_layout &layout)
 output_block::output_block(byte_sink &sink, output_buffer &buffer, const result_layout &layout)
     : sink_(sink), buffer_(buffer), layout_(layout), bytes_(layout)
 {
+}
+
+// Out of line: only a word that ran across reads takes it.
+void output_block::put_digit_result(chunk16 first_sixteen, char check)
+{
+    assert(out_ <= last_room());
+    const auto given = [check](chunk16, const char *) { return check; };
+    if (in_slots_ && out_ < laid_out_end_) {
+        slot_writer<slot_fill::into_copy> writer(out_, out_, bytes_);
+        writer.put(first_sixteen, given);
+        writer.hand_back(*this);
+    } else {
+        slot_writer<slot_fill::chained> writer = start_chain(out_);
+        writer.put(first_sixteen, given);
+        writer.hand_back(*this);
+    }
 }
 
 void output_block::put_text(std::string_view text)

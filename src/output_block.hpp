@@ -191,6 +191,7 @@ class output_block {
     [[nodiscard]] slot_writer<slot_fill::chained> start_chain(const char *last);
     void filled_to(char *end);
     void give_up_slots();
+    void give_up_slots_at(char *end);
     void check_slots() const;
 
     byte_sink &sink_;
@@ -211,17 +212,14 @@ void slot_writer<fill>::hand_back(output_block &output) const
     output.filled_to(next_);
 }
 
-// The results before the text are handed back, so that the block's rule
-// for the slots sees them, before the text gives the slots up; a chained
-// result behind it needs the first slot's first bytes, as start_chain
-// writes them.
+// A chained result behind the text needs the first slot's first bytes, as
+// start_chain writes them.
 template <slot_fill fill>
 template <class Write>
 void slot_writer<fill>::put_text(Write write, output_block &output)
 {
     static_assert(goes_on_after_text);
-    hand_back(output);
-    output.give_up_slots();
+    output.give_up_slots_at(next_);
     next_ = write(next_);
     if (has_room())
         store_sixteen(next_, output.layout_.sixteen_at(0));
@@ -245,21 +243,6 @@ inline slot_writer<slot_fill::chained> output_block::start_chain(const char *las
 {
     store_sixteen(out_, layout_.sixteen_at(0));
     return {out_, last, bytes_};
-}
-
-inline void output_block::put_digit_result(chunk16 first_sixteen, char check)
-{
-    assert(out_ <= last_room());
-    const auto given = [check](chunk16, const char *) { return check; };
-    if (in_slots_ && out_ < laid_out_end_) {
-        slot_writer<slot_fill::into_copy> writer(out_, out_, bytes_);
-        writer.put(first_sixteen, given);
-        writer.hand_back(*this);
-    } else {
-        slot_writer<slot_fill::chained> writer = start_chain(out_);
-        writer.put(first_sixteen, given);
-        writer.hand_back(*this);
-    }
 }
 
 // Chained results in the slots' places make slots of them.
@@ -289,6 +272,20 @@ inline void output_block::give_up_slots()
 {
     in_slots_ = false;
     laid_out_end_ = std::min(laid_out_end_, out_);
+}
+
+// What filled_to(end) then give_up_slots() do, where a writer's results
+// end at end and other text starts: once the slots are given up, they are
+// left as they are, and only the end moves.
+inline void output_block::give_up_slots_at(char *end)
+{
+    if (in_slots_) {
+        filled_to(end);
+        give_up_slots();
+        return;
+    }
+    assert(end >= out_);
+    out_ = end;
 }
 
 } // namespace folvane
