@@ -31,7 +31,7 @@ output_block::output_block(byte_sink &sink, output_buffer &buffer, const result_
 }
 
 // Out of line: only a word that ran across reads takes it.
-void output_block::put_digit_result(chunk16 first_sixteen, char check)
+void output_block::put_digit_result(const chunk16 &first_sixteen, char check)
 {
     assert(out_ <= last_room());
     const auto given = [check](chunk16, const char *) { return check; };

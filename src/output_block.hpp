@@ -174,8 +174,9 @@ class output_block {
 
     // Writes the result of one word whose first nine bytes are digits,
     // given its first sixteen bytes and its check character, into the next
-    // slot.  There must be room for one word's output.
-    void put_digit_result(chunk16 first_sixteen, char check);
+    // slot.  There must be room for one word's output.  The bytes come by
+    // reference: by value, out of line, the 32-bit x86 build lost them.
+    void put_digit_result(const chunk16 &first_sixteen, char check);
 
     // Writes out what is pending; false when the write failed.
     [[nodiscard]] bool flush();
