@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,31 @@ std::string converse(std::string_view input, std::size_t read_size)
     return sink.text;
 }
 
+// An input made word by word, each with the white space behind it, and the
+// dialogue that it must give, held to the dialogue's output in reads of
+// each size given.
+struct dialogue_case {
+    std::string input;
+    std::string expected{title_and_prompt};
+
+    void add(std::string_view word, std::string_view white)
+    {
+        input.append(word).append(white);
+        expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
+    }
+
+    void expect_in_reads_of(std::initializer_list<std::size_t> read_sizes,
+                            const std::string &what = "") const
+    {
+        for (std::size_t read_size : read_sizes) {
+            const std::string output = converse(input, read_size);
+            ASSERT_TRUE(output == expected)
+                << what << "reads of " << read_size << ", first difference at byte "
+                << std::ranges::mismatch(output, expected).in1 - output.begin();
+        }
+    }
+};
+
 // Behind other text, where the loop hands the words of other kinds that it
 // finds whole to the general path and goes on: words of every length up to
 // 40 bytes, hyphenated ISBNs and others, each between nine-digit words and
@@ -52,26 +78,18 @@ TEST(digit_words, hands_words_of_other_kinds_over_wherever_they_end)
                                           "ISBN-13:9780306406157ISBN-13:9780306406157xxxx",
                                           "1234567-8901234567890123456789012345678901234"};
     constexpr std::string_view whites[] = {"\n", " \n", "\r\n\t"};
-    std::string input = "x\n"; // other text first, so that the results behind it are chained
-    std::string expected(title_and_prompt);
-    expected.append(plain_result("x")).append("\n\n").append(title_and_prompt);
+    dialogue_case c;
+    c.add("x", "\n"); // other text first, so that the results behind it are chained
     for (std::string_view kind : kinds) {
         for (std::size_t length = 1; length <= 40; ++length) {
             for (std::string_view white : whites) {
                 for (std::string_view word : {std::string_view("030640615"), kind.substr(0, length),
-                                              std::string_view("080442957")}) {
-                    input.append(word).append(white);
-                    expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
-                }
+                                              std::string_view("080442957")})
+                    c.add(word, white);
             }
         }
     }
-    for (std::size_t read_size : {std::string::npos, std::size_t{4093}, std::size_t{31}}) {
-        const std::string output = converse(input, read_size);
-        ASSERT_TRUE(output == expected)
-            << "reads of " << read_size << ", first difference at byte "
-            << std::ranges::mismatch(output, expected).in1 - output.begin();
-    }
+    c.expect_in_reads_of({std::string::npos, 4093, 31});
 }
 
 // Digit words longer than a chunk, each length from 16 to 80 bytes a few
@@ -81,40 +99,30 @@ TEST(digit_words, hands_words_of_other_kinds_over_wherever_they_end)
 // the length learned: each is one word, whatever the length before it.
 TEST(digit_words, tells_long_digit_words_by_the_length_of_the_last_only_where_it_holds)
 {
-    std::string input = "x\n";
-    std::string expected(title_and_prompt);
-    expected.append(plain_result("x")).append("\n\n").append(title_and_prompt);
-    const auto add = [&](std::string_view word, std::string_view white) {
-        input.append(word).append(white);
-        expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
-    };
+    dialogue_case c;
+    c.add("x", "\n");
     for (std::size_t length = 16; length <= 80; ++length) {
         std::string word;
         for (std::size_t i = 0; i < length; ++i)
             word += static_cast<char>('0' + (i * 7 + length) % 10);
-        add(word, "\n");
-        add(word, " ");
-        add(word, "\n");
-        add(word.substr(0, length - 1), "\n");
-        add(word, "\n");
-        add(word + "7", "\n");
-        add(word, "\r\n");
-        add(word, "\n");
+        c.add(word, "\n");
+        c.add(word, " ");
+        c.add(word, "\n");
+        c.add(word.substr(0, length - 1), "\n");
+        c.add(word, "\n");
+        c.add(word + "7", "\n");
+        c.add(word, "\r\n");
+        c.add(word, "\n");
         // White space where the word of the length learned would have none:
         // two words, the second of one byte.
-        add(word.substr(0, length - 2), " ");
-        add(word.substr(length - 1), "\n");
-        add(word, "\n");
+        c.add(word.substr(0, length - 2), " ");
+        c.add(word.substr(length - 1), "\n");
+        c.add(word, "\n");
         std::string letter = word;
         letter[length - 2] = 'q';
-        add(letter, "\n");
+        c.add(letter, "\n");
     }
-    for (std::size_t read_size : {std::string::npos, std::size_t{4093}, std::size_t{97}}) {
-        const std::string output = converse(input, read_size);
-        ASSERT_TRUE(output == expected)
-            << "reads of " << read_size << ", first difference at byte "
-            << std::ranges::mismatch(output, expected).in1 - output.begin();
-    }
+    c.expect_in_reads_of({std::string::npos, 4093, 97});
 }
 
 // Nine-digit words whose white space goes on past their sixteen bytes,
@@ -125,39 +133,29 @@ TEST(digit_words, tells_long_digit_words_by_the_length_of_the_last_only_where_it
 // one's start, wherever they fall among the 32 bytes tested.
 TEST(digit_words, tells_words_before_blank_lines_by_the_white_space_of_the_last)
 {
-    std::string input;
-    std::string expected(title_and_prompt);
-    const auto add = [&](std::string_view word, const std::string &white) {
-        input.append(word).append(white);
-        expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
-    };
-    add("x", "\n");
+    dialogue_case c;
+    c.add("x", "\n");
     constexpr std::string_view white_kinds[] = {"\n", "\r\n", "\n\n \n", "\n\v\n\t"};
     for (std::string_view kind : white_kinds) {
         for (std::size_t run = 7; run <= 40; ++run) {
             std::string white;
             for (std::size_t i = 0; i < run; ++i)
                 white += kind[i % kind.size()];
-            add("030640615", white);
-            add("080442957", white);
-            add("030640615", white);
-            add("123456789", white + "\n");
-            add("030640615", white);
-            add("080442957", white.substr(1));
-            add("030640615", white);
-            add("12345678", white);
-            add("030640615", white);
-            add("x0306406", white);
-            add("030640615", white);
-            add("0306406151", white);
+            c.add("030640615", white);
+            c.add("080442957", white);
+            c.add("030640615", white);
+            c.add("123456789", white + "\n");
+            c.add("030640615", white);
+            c.add("080442957", white.substr(1));
+            c.add("030640615", white);
+            c.add("12345678", white);
+            c.add("030640615", white);
+            c.add("x0306406", white);
+            c.add("030640615", white);
+            c.add("0306406151", white);
         }
     }
-    for (std::size_t read_size : {std::string::npos, std::size_t{4093}, std::size_t{53}}) {
-        const std::string output = converse(input, read_size);
-        ASSERT_TRUE(output == expected)
-            << "reads of " << read_size << ", first difference at byte "
-            << std::ranges::mismatch(output, expected).in1 - output.begin();
-    }
+    c.expect_in_reads_of({std::string::npos, 4093, 53});
 }
 
 // Lines that take turns between two shapes, long enough for the loop to take
@@ -173,12 +171,7 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
     };
     constexpr kinds pairs[] = {{"\n", "\n", 9, 10}, {"\r\n", "\r\n", 13, 9}, {"\t", "\n", 10, 13}};
     for (const kinds &kind : pairs) {
-        std::string input;
-        std::string expected(title_and_prompt);
-        const auto add = [&](const std::string &word, std::string_view white) {
-            input.append(word).append(white);
-            expected.append(plain_result(word)).append("\n\n").append(title_and_prompt);
-        };
+        dialogue_case c;
         std::size_t seed = 1;
         const auto digits = [&](std::size_t count) {
             std::string word;
@@ -188,36 +181,32 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
             }
             return word;
         };
-        for (std::size_t stretch = 0; input.size() < 6 * folvane::input_buffer_size; ++stretch) {
+        for (std::size_t stretch = 0; c.input.size() < 6 * folvane::input_buffer_size; ++stretch) {
             const bool second_first = stretch % 2 == 1;
             for (std::size_t turn = 0; turn < 100 + stretch % 37; ++turn) {
                 if ((turn % 2 == 0) != second_first)
-                    add(digits(kind.first_digits), kind.first_end);
+                    c.add(digits(kind.first_digits), kind.first_end);
                 else
-                    add(digits(kind.second_digits), kind.second_end);
+                    c.add(digits(kind.second_digits), kind.second_end);
             }
             switch (stretch % 4) {
             case 0:
-                add(digits(11), "\n");
+                c.add(digits(11), "\n");
                 break;
             case 1:
-                add(digits(kind.first_digits), kind.first_end);
+                c.add(digits(kind.first_digits), kind.first_end);
                 break;
             case 2:
-                add("x", "\n");
+                c.add("x", "\n");
                 break;
             default:
-                add(digits(kind.second_digits), " \n");
+                c.add(digits(kind.second_digits), " \n");
                 break;
             }
         }
-        for (std::size_t read_size : {std::string::npos, std::size_t{4093}}) {
-            const std::string output = converse(input, read_size);
-            ASSERT_TRUE(output == expected)
-                << kind.first_digits << " and " << kind.second_digits << " digits, reads of "
-                << read_size << ", first difference at byte "
-                << std::ranges::mismatch(output, expected).in1 - output.begin();
-        }
+        c.expect_in_reads_of({std::string::npos, 4093},
+                             std::to_string(kind.first_digits) + " and " +
+                                 std::to_string(kind.second_digits) + " digits, ");
     }
 }
 
@@ -231,28 +220,19 @@ TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
         std::string word;
         for (std::size_t i = 0; i < length; ++i)
             word += static_cast<char>('0' + (i * 3 + length) % 10);
-        std::string input;
-        std::string expected(title_and_prompt);
-        const auto add = [&](std::string_view text, std::string_view white) {
-            input.append(text).append(white);
-            expected.append(plain_result(text)).append("\n\n").append(title_and_prompt);
-        };
+        dialogue_case c;
         for (std::size_t round = 0; round < 40; ++round) {
-            add(word, "\n");
-            add(word, "\n");
+            c.add(word, "\n");
+            c.add(word, "\n");
             const std::size_t cut = 9 + round % (length - 10);
-            add(word.substr(0, cut), " "); // one word of the length, in two
-            add(word.substr(cut + 1), "\n");
-            add(word, "\n");
-            add(word, "\n\n");
-            add(word, "\n");
+            c.add(word.substr(0, cut), " "); // one word of the length, in two
+            c.add(word.substr(cut + 1), "\n");
+            c.add(word, "\n");
+            c.add(word, "\n\n");
+            c.add(word, "\n");
         }
-        for (std::size_t read_size : {length + 1, std::size_t{4093}, std::string::npos}) {
-            const std::string output = converse(input, read_size);
-            ASSERT_TRUE(output == expected)
-                << length << " bytes, reads of " << read_size << ", first difference at byte "
-                << std::ranges::mismatch(output, expected).in1 - output.begin();
-        }
+        c.expect_in_reads_of({length + 1, 4093, std::string::npos},
+                             std::to_string(length) + " bytes, ");
     }
 }
 
