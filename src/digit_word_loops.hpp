@@ -71,7 +71,8 @@ template <class Writer>
 }
 
 // Puts the results of the words from p on, two at a time, while they are
-// the pair's and the slots have room; returns where it stopped.
+// the pair's and the slots have room; returns where it stopped.  The room
+// is tested once a pair.
 template <class Writer>
 [[gnu::noinline]] const char *take_pairs(const Writer given, const char *p,
                                          const shape_pair given_pair, output_block &output)
@@ -79,16 +80,17 @@ template <class Writer>
     Writer writer = given;
     const shape_pair pair = given_pair;
     const auto check_of = check_of_digits_held();
-    for (chunk16 bytes = load_sixteen(p);
-         writer.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
+    chunk16 bytes = load_sixteen(p);
+    for (; writer.has_room_for_two() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
          bytes = load_sixteen(p)) {
         writer.put(bytes, check_of);
-        if (!writer.has_room()) {
-            p += pair.first_length();
-            break;
-        }
         writer.put(load_sixteen(p + pair.first_length()), check_of);
         p += pair.length();
+    }
+    // The last slot takes the first word of a pair.
+    if (writer.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)))) {
+        writer.put(bytes, check_of);
+        p += pair.first_length();
     }
     writer.hand_back(output);
     return p;
