@@ -2,11 +2,11 @@
 // leaves to others: words before blank lines, lines by turns two at a time,
 // and long digit words of one length.  Each is out of line, with its values
 // in registers, so that the loop of words of the expected shapes need not
-// keep them.  And the check character that every loop gives the slots.
+// keep them.
 #pragma once
 
 #include "chunk.hpp"
-#include "isbn10.hpp"
+#include "digit_check.hpp"
 #include "long_shapes.hpp"
 #include "marked_input.hpp"
 #include "output_block.hpp"
@@ -17,18 +17,6 @@
 #include <cstddef>
 
 namespace folvane {
-
-// The check character of a digit word, given its first sixteen bytes and
-// where its digits lie: a lambda, not a function, since g++ makes a call
-// through a function's pointer direct only after it has laid out the loop,
-// which then spends half an instruction more a word.  Inline rather than
-// local, as the loops below are: g++ then spends 0.12 instructions a word
-// fewer on the mix and 0.32 on pasted lines, though 0.18 more on lines by
-// turns, and clang 0.32 more there.
-inline constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *digits) {
-    return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
-                                        digits[isbn10_body_size - 1]);
-};
 
 // Local to digit_words.cpp, as the word bounds are.
 namespace {
@@ -56,8 +44,9 @@ template <class Writer>
         // An inner loop of its own, which keeps the ranges in registers
         // that the skip's call would take.
         if (length != 0) {
+            const auto check_of = check_of_digits_held();
             while (behind.fits(bytes, load_sixteen(p + size))) {
-                writer.put(bytes, check_of_digits);
+                writer.put(bytes, check_of);
                 p += length;
                 bytes = load_sixteen(p);
                 if (!writer.has_room()) {
@@ -82,23 +71,26 @@ template <class Writer>
 }
 
 // Puts the results of the words from p on, two at a time, while they are
-// the pair's and the slots have room; returns where it stopped.
+// the pair's and the slots have room; returns where it stopped.  The room
+// is tested once a pair.
 template <class Writer>
 [[gnu::noinline]] const char *take_pairs(const Writer given, const char *p,
                                          const shape_pair given_pair, output_block &output)
 {
     Writer writer = given;
     const shape_pair pair = given_pair;
-    for (chunk16 bytes = load_sixteen(p);
-         writer.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
+    const auto check_of = check_of_digits_held();
+    chunk16 bytes = load_sixteen(p);
+    for (; writer.has_room_for_two() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
          bytes = load_sixteen(p)) {
-        writer.put(bytes, check_of_digits);
-        if (!writer.has_room()) {
-            p += pair.first_length();
-            break;
-        }
-        writer.put(load_sixteen(p + pair.first_length()), check_of_digits);
+        writer.put(bytes, check_of);
+        writer.put(load_sixteen(p + pair.first_length()), check_of);
         p += pair.length();
+    }
+    // The last slot takes the first word of a pair.
+    if (writer.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)))) {
+        writer.put(bytes, check_of);
+        p += pair.first_length();
     }
     writer.hand_back(output);
     return p;

@@ -68,19 +68,31 @@ inline bool took_former(const char *word, const char *next, const char *&after_f
 // take turns has hundreds, one that mixes shapes at random a few.
 inline constexpr std::size_t turns_that_set_a_pair = 64;
 
-// After words that took turns: sets the pair kept to the two shapes, in the
-// order that fits the words at p, unless it fits them already.
-
+// After words that took turns: sets the pair kept to the two shapes, in
+// either order, unless it holds them already.
 [[gnu::noinline]] void learn_pair(const char *p, expected_shapes &kept)
 {
     const chunk16 bytes = load_sixteen(p);
     const chunk16 behind = load_sixteen(p + sizeof(chunk16));
     kept.took_turns = false;
-    if (kept.pair.fits(bytes, behind))
+    if (kept.pair.fits(bytes, behind) || kept.turned_pair.fits(bytes, behind))
         return;
     kept.pair = shape_pair(kept.shape, kept.former);
-    if (!kept.pair.fits(bytes, behind))
-        kept.pair = shape_pair(kept.former, kept.shape);
+    kept.turned_pair = shape_pair(kept.former, kept.shape);
+}
+
+// The pair kept, in the order that fits the words at p, if either does: a
+// pass that ended between the two words of a pair leaves the next to start
+// at the second.
+[[gnu::noinline]] const shape_pair *pair_that_fits(const char *p, const expected_shapes &kept)
+{
+    const chunk16 bytes = load_sixteen(p);
+    const chunk16 behind = load_sixteen(p + sizeof(chunk16));
+    if (kept.pair.fits(bytes, behind))
+        return &kept.pair;
+    if (kept.turned_pair.fits(bytes, behind))
+        return &kept.turned_pair;
+    return nullptr;
 }
 
 // Puts the results of the words from p on, and of the one whose sixteen
@@ -202,10 +214,11 @@ const char *digit_words::take_words_from(const char *p, marked_end input, output
     for (;;) {
         if (shapes_.took_turns)
             learn_pair(p, shapes_);
-        if (shapes_.pair.fits_any() &&
-            shapes_.pair.fits(load_sixteen(p), load_sixteen(p + sizeof(chunk16))))
-            output.write_results(
-                [&](auto writer) { p = take_pairs(writer, p, shapes_.pair, output); });
+        if (shapes_.pair.fits_any()) {
+            if (const shape_pair *const order = pair_that_fits(p, shapes_))
+                output.write_results(
+                    [&](auto writer) { p = take_pairs(writer, p, *order, output); });
+        }
         if (shapes_.long_word_length != 0)
             output.write_results([&](auto writer) {
                 p = take_long_digit_words(writer, p, shapes_.long_word_length, input, output);

@@ -21,6 +21,10 @@ struct expected_shapes {
     // The former shape's word and the shape's, by turns, where the last
     // file took turns between them.
     shape_pair pair;
+    // The same two shapes in the other order, for a pass that starts at the
+    // second word of a pair, as the one after a pass that ended between
+    // them does.
+    shape_pair turned_pair;
     // Whether the last words took turns between the two shapes, which sets
     // the pair.
     bool took_turns = false;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -72,6 +73,12 @@ class slot_writer {
 
     // Whether the next result has room.
     [[nodiscard]] bool has_room() const { return next_ <= last_; }
+    // Whether the next two results have room.
+    [[nodiscard]] bool has_room_for_two() const
+    {
+        return reinterpret_cast<std::uintptr_t>(next_) + size_ <=
+               reinterpret_cast<std::uintptr_t>(last_);
+    }
 
     // Writes the result of a word whose first nine bytes are digits, given
     // its first sixteen bytes, into the next slot: the sixteen bytes over

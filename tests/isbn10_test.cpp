@@ -2,6 +2,9 @@
 // bytes, and the fast path's weighted sums and check classes against it.
 #include "isbn10.hpp"
 
+#include "chunk.hpp"
+#include "digit_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -100,10 +103,8 @@ std::uint64_t first_eight_of(const char *body)
     return first_eight;
 }
 
-// The weighted sum is held to the rule with every digit at every position
-// in swar_test.cpp; here the check character looked up by it is, on random
-// bodies and the extreme sums.
-TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_tried)
+// Random bodies of nine digits, and those of the extreme sums.
+std::vector<std::string> digit_bodies_tried()
 {
     std::vector<std::string> bodies = {"999999999", "000000000", "030640615"};
     std::mt19937 random(7);
@@ -114,10 +115,33 @@ TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_trie
             body += static_cast<char>(any_digit(random));
         bodies.push_back(body);
     }
-    for (const std::string &body : bodies)
+    return bodies;
+}
+
+// The weighted sum is held to the rule with every digit at every position
+// in swar_test.cpp; here the check character looked up by it is, on random
+// bodies and the extreme sums.
+TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_tried)
+{
+    for (const std::string &body : digit_bodies_tried())
         ASSERT_EQ(folvane::isbn10_digit_check_character(first_eight_of(body.data()), body[8]),
                   check_character(isbn10_check_value(isbn10_body(body.data(), 9))).front())
             << body;
+}
+
+// The loops' check character with the table's address held in a register
+// is the one looked up from the table itself, on a word's sixteen bytes.
+TEST(check_of_digits_held, agrees_with_check_of_digits_on_every_digit_body_tried)
+{
+    const auto held = folvane::check_of_digits_held();
+    for (const std::string &body : digit_bodies_tried()) {
+        std::array<char, 16> bytes{};
+        std::copy(body.begin(), body.end(), bytes.begin());
+        bytes[9] = '\n';
+        const folvane::chunk16 sixteen = folvane::load_sixteen(bytes.data());
+        ASSERT_EQ(held(sixteen, bytes.data()), folvane::check_of_digits(sixteen, bytes.data()))
+            << body;
+    }
 }
 
 // The weighted sum of eight bytes at once, against the rule's, with every

@@ -52,7 +52,9 @@ std::string result_text(std::string_view digits, std::string_view line_end)
 }
 
 // Puts count results, the first of them digits_of(first) on, in one pass or
-// several, as the room goes: the way the fast path's loop takes them.
+// several, as the room goes: the way the fast path's loop takes them.  A
+// writer has room for two results just where it has room for one after
+// the next.
 template <class Digits>
 void put_in_passes(folvane::output_block &output, std::size_t first, std::size_t count,
                    Digits digits_of)
@@ -60,8 +62,12 @@ void put_in_passes(folvane::output_block &output, std::size_t first, std::size_t
     for (std::size_t taken = 0; taken < count;) {
         ASSERT_TRUE(output.make_room());
         output.write_results([&](auto writer) {
-            for (; taken < count && writer.has_room(); ++taken)
+            for (; taken < count && writer.has_room(); ++taken) {
+                const bool room_for_two = writer.has_room_for_two();
                 writer.put(word_of(digits_of(first + taken)), check_of_placed);
+                EXPECT_EQ(room_for_two, writer.has_room()) << "at result " << first + taken;
+            }
+            EXPECT_FALSE(!writer.has_room() && writer.has_room_for_two());
             writer.hand_back(output);
         });
     }

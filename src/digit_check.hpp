@@ -1,0 +1,36 @@
+// The check character that every loop of digit words gives the slots.
+#pragma once
+
+#include "chunk.hpp"
+#include "isbn10.hpp"
+
+namespace folvane {
+
+// The check character of a digit word, given its first sixteen bytes and
+// where its digits lie: a lambda, not a function, since g++ makes a call
+// through a function's pointer direct only after it has laid out the loop,
+// which then spends half an instruction more a word.  Inline rather than
+// local to digit_words.cpp, as the loops are: g++ then spends 0.12 instructions a word
+// fewer on the mix and 0.32 on pasted lines, though 0.18 more on lines by
+// turns, and clang 0.32 more there.
+inline constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *digits) {
+    return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
+                                        digits[isbn10_body_size - 1]);
+};
+
+// check_of_digits with the table's address made once, before a loop, and
+// hidden from the compiler, so that the loop keeps it in a register: g++
+// makes it again for every word from the table's place in the program, one
+// instruction, where the loop has registers to spare.
+inline auto check_of_digits_held()
+{
+    const char *table = digit_check_characters.data();
+    __asm__("" : "+r"(table));
+    return [table](chunk16 first_sixteen, const char *digits) {
+        return table[isbn10_digit_codes_sum(first_eight_in_text_order(first_sixteen),
+                                            digits[isbn10_body_size - 1]) -
+                     isbn10_zero_codes_sum];
+    };
+}
+
+} // namespace folvane
