@@ -1,8 +1,9 @@
 // The searches of the input sixteen bytes at a time: the end of a word (the
 // first white space) and the end of a run of white space (the first byte
-// that is none), in the first chunk in line, beyond it out of line, two
-// chunks to a test, then four, then eight.  swar_test.cpp holds each against
-// a byte loop on every length, following byte and end of input.
+// that is none), in the first chunk in line, beyond it out of line: a word's
+// four chunks to a test; a run's two chunks to a test, then four, then
+// eight.  swar_test.cpp holds each against a byte loop on every length,
+// following byte and end of input.
 #pragma once
 
 #include "byte_classes.hpp"
@@ -10,26 +11,17 @@
 #include "marked_input.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 namespace folvane {
 
-// What a search beyond the first chunk looks for: its tally of a chunk, a
-// byte for each byte (white space's flags, or its scores), the tally of two
+// What the search of a run beyond its first chunk looks for: its tally of
+// a chunk, a byte for each byte (white space's scores), the tally of two
 // chunks taken together, and its hits in a tally, a byte that is not zero
 // for each byte sought and zero for the others: whether a tally has any,
 // and where the first lies, 16 if none does.
-
-// White space, by its flags, their own hits: the end of a word that goes on
-// past its first sixteen bytes most often lies in the next few chunks, where
-// the flags in hand are cheapest to search.
-struct white_space_search {
-    static chunk16 tally(chunk16 bytes) { return white_space_flags(bytes); }
-    static chunk16 either(chunk16 a, chunk16 b) { return a | b; }
-    static chunk16 hits(chunk16 flags) { return flags; }
-    static bool any_hit(chunk16 flags) { return any_flag_set(flags); }
-    static std::size_t first_hit_at(chunk16 flags) { return first_set_flag_at(flags); }
-};
 
 // A byte that is no white space, by scores: a run that gets past its first
 // sixteen bytes, as a few blank lines or lines of indentation do, is most
@@ -178,6 +170,59 @@ inline const char *skip_white_space(const char *p, marked_end input)
                            : input.get();
 }
 
+// Whether any of the bytes that the least of several chunks' bytes stands
+// for may be white space: whether any is no greater than a space, as white
+// space is, and the mark's zeros and the other control codes are.  The
+// least takes a search of a long word one instruction a chunk, where white
+// space's flags take four and one more to join them, and it is exact where
+// the bytes are text.
+inline bool may_hold_white_space(chunk16 least)
+{
+    const chunk16 space = chunk16{} + ' ';
+    return any_flag_set(std::bit_cast<chunk16>(lesser_bytes(least, space) == least));
+}
+
+// The white space of two chunks as bits, the first chunk's byte lowest: 0
+// if neither holds any.
+inline std::uint32_t white_space_bits_of_two(chunk16 first, chunk16 second)
+{
+    return white_space_bits(first) | white_space_bits(second) << 16;
+}
+
+// The first white space from p on, before the input's end, or the end if
+// none comes before it, where the bytes before p hold none (and p may lie
+// past the end, up to a chunk, where nothing is left to search): four
+// chunks to a turn, tested by their least byte, and only those that may
+// hold white space told exactly, a pair at a time; a pair whose least
+// bytes were control codes, or the mark, leaves the search to go on.  Then
+// one chunk at a time near the end, each started before it.  Out of line,
+// so that the loops that test a word's first chunk need not keep the
+// registers that this takes.
+[[gnu::noinline]] inline const char *first_white_space_beyond_chunk(const char *p,
+                                                                    marked_end input)
+{
+    const char *const end = input.get();
+    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
+    for (; end - p > 3 * size; p += 4 * size) {
+        const chunk16 first = load_sixteen(p);
+        const chunk16 second = load_sixteen(p + size);
+        const chunk16 third = load_sixteen(p + 2 * size);
+        const chunk16 fourth = load_sixteen(p + 3 * size);
+        const chunk16 least_of_first_two = lesser_bytes(first, second);
+        if (!may_hold_white_space(lesser_bytes(least_of_first_two, lesser_bytes(third, fourth))))
+            continue;
+        if (may_hold_white_space(least_of_first_two))
+            if (const std::uint32_t white = white_space_bits_of_two(first, second); white != 0)
+                return p + __builtin_ctz(white);
+        if (const std::uint32_t white = white_space_bits_of_two(third, fourth); white != 0)
+            return p + 2 * size + __builtin_ctz(white);
+    }
+    for (; p < end; p += size)
+        if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
+            return p + at;
+    return end;
+}
+
 // The first white space from p on, or the input's end if none comes before
 // it, p no further than the end, where the mark holds no white space.  Most
 // words end in their first sixteen bytes, told apart here as the skip tells
@@ -186,8 +231,7 @@ inline const char *find_white_space(const char *p, marked_end input)
 {
     if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
         return p + at;
-    p += sizeof(chunk16);
-    return p < input.get() ? first_hit_beyond_chunk<white_space_search>(p, input) : input.get();
+    return first_white_space_beyond_chunk(p + sizeof(chunk16), input);
 }
 
 } // namespace folvane

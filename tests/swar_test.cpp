@@ -574,12 +574,6 @@ void expect_first_hit_among_two_and_four(std::string_view sought, std::string_vi
     }
 }
 
-TEST(first_hit_of_two_and_four, find_the_first_white_space)
-{
-    expect_first_hit_among_two_and_four<folvane::white_space_search>(" \t\n\v\f\r",
-                                                                     "7x\x80\0\x1f!\x08\x0e"sv);
-}
-
 TEST(first_hit_of_two_and_four, find_the_first_byte_that_is_no_white_space)
 {
     expect_first_hit_among_two_and_four<folvane::other_than_white_space_search>(
