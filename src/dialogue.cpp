@@ -158,11 +158,13 @@ bool dialogue::take(const char *p, marked_end input)
     }
     while (p != end) {
         // Most often what ended the last word was all the white space there
-        // is; the mark ends any run at the latest.
-        if (is_white_space(*p))
+        // is; the mark ends any run at the latest, and only a run can reach
+        // the end.
+        if (is_white_space(*p)) {
             p = skip_run_of_white_space(p, input);
-        if (p == end)
-            break;
+            if (p == end)
+                break;
+        }
         // Only a digit starts a digit word: one byte's test spares the
         // others digit_words' own.  Their output waits for room in take_word.
         if (is_digit(*p)) {

@@ -15,6 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace folvane {
 
 // What the search of a run beyond its first chunk looks for: its tally of
@@ -176,10 +180,26 @@ inline const char *skip_white_space(const char *p, marked_end input)
 // least takes a search of a long word one instruction a chunk, where white
 // space's flags take four and one more to join them, and it is exact where
 // the bytes are text.
-inline bool may_hold_white_space(chunk16 least)
+inline bool may_hold_white_space_portably(chunk16 least)
 {
     const chunk16 space = chunk16{} + ' ';
     return any_flag_set(std::bit_cast<chunk16>(lesser_bytes(least, space) == least));
+}
+
+// The same, where SSE2 adds without carrying past 255: adding 95 keeps the
+// bytes up to a space below 128 and takes every greater one to 128 or more,
+// so that the mask of the top bits tells them, two instructions fewer than
+// the comparison with a space.
+inline bool may_hold_white_space(chunk16 least)
+{
+#if defined(__SSE2__)
+    constexpr unsigned char to_top = 128 - (' ' + 1);
+    const __m128i added =
+        _mm_adds_epu8(std::bit_cast<__m128i>(least), _mm_set1_epi8(static_cast<char>(to_top)));
+    return _mm_movemask_epi8(added) != 0xFFFF;
+#else
+    return may_hold_white_space_portably(least);
+#endif
 }
 
 // The white space of two chunks as bits, the first chunk's byte lowest: 0
