@@ -150,6 +150,29 @@ TEST(white_space_scores, reach_251_on_every_white_byte_and_only_those)
     }
 }
 
+// Every byte value at every position, among bytes just above a space and
+// far above it: the least bytes of several chunks may hold white space just
+// where one of them is no greater than a space, by SSE2's addition where
+// there is one and by its plain twin.
+TEST(may_hold_white_space, just_where_a_byte_is_no_greater_than_a_space)
+{
+    for (std::size_t position = 0; position < 16; ++position) {
+        for (int code = 0; code < 256; ++code) {
+            for (const char other : {'!', '\xff'}) {
+                std::array<char, 16> bytes{};
+                bytes.fill(other);
+                bytes[position] = static_cast<char>(code);
+                const folvane::chunk16 least = folvane::load_sixteen(bytes.data());
+                const bool may = code <= ' ';
+                ASSERT_EQ(folvane::may_hold_white_space(least), may)
+                    << "byte " << code << " at " << position;
+                ASSERT_EQ(folvane::may_hold_white_space_portably(least), may)
+                    << "byte " << code << " at " << position;
+            }
+        }
+    }
+}
+
 // Every pattern of eight byte flags, and of eight bits: the first set, and
 // the first clear behind it, where a byte loop finds them, and the flags as
 // bits.
