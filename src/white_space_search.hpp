@@ -218,8 +218,7 @@ inline std::uint32_t white_space_bits_of_two(chunk16 first, chunk16 second)
 // one chunk at a time near the end, each started before it.  Out of line,
 // so that the loops that test a word's first chunk need not keep the
 // registers that this takes.
-[[gnu::noinline]] inline const char *first_white_space_beyond_chunk(const char *p,
-                                                                    marked_end input)
+[[gnu::noinline]] inline const char *first_white_space_beyond_chunk(const char *p, marked_end input)
 {
     const char *const end = input.get();
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
