@@ -1,7 +1,7 @@
 // The searches of the input sixteen bytes at a time: the end of a word (the
 // first white space) and the end of a run of white space (the first byte
 // that is none), in the first chunk in line, beyond it out of line: a word's
-// four chunks to a test; a run's two chunks to a test, then four, then
+// eight chunks to a test; a run's two chunks to a test, then four, then
 // eight.  swar_test.cpp holds each against a byte loop on every length,
 // following byte and end of input.
 #pragma once
@@ -209,32 +209,59 @@ inline std::uint32_t white_space_bits_of_two(chunk16 first, chunk16 second)
     return white_space_bits(first) | white_space_bits(second) << 16;
 }
 
+// The four chunks at p, as they are.
+inline four_chunks four_chunks_at(const char *p)
+{
+    constexpr std::size_t size = sizeof(chunk16);
+    return {load_sixteen(p), load_sixteen(p + size), load_sixteen(p + 2 * size),
+            load_sixteen(p + 3 * size)};
+}
+
+// The first white space among the four chunks at p, or null if they hold
+// none, where their least bytes may: told exactly a pair at a time, the
+// first pair only where its least bytes, given, may hold some.
+[[gnu::always_inline]] inline const char *
+first_white_space_of_four(const char *p, const four_chunks &chunks, chunk16 least_of_first_two)
+{
+    if (may_hold_white_space(least_of_first_two))
+        if (const std::uint32_t white = white_space_bits_of_two(chunks[0], chunks[1]); white != 0)
+            return p + __builtin_ctz(white);
+    if (const std::uint32_t white = white_space_bits_of_two(chunks[2], chunks[3]); white != 0)
+        return p + 2 * sizeof(chunk16) + __builtin_ctz(white);
+    return nullptr;
+}
+
 // The first white space from p on, before the input's end, or the end if
 // none comes before it, where the bytes before p hold none (and p may lie
-// past the end, up to a chunk, where nothing is left to search): four
-// chunks to a turn, tested by their least byte, and only those that may
-// hold white space told exactly, a pair at a time; a pair whose least
-// bytes were control codes, or the mark, leaves the search to go on.  Then
-// one chunk at a time near the end, each started before it.  Out of line,
-// so that the loops that test a word's first chunk need not keep the
-// registers that this takes.
+// past the end, up to a chunk, where nothing is left to search): eight
+// chunks to a turn, tested by their least byte, and only the four that may
+// hold white space told exactly; four whose least bytes were control codes,
+// or the mark, leave the search to go on.  Then one chunk at a time near
+// the end, each started before it.  Out of line, so that the loops that
+// test a word's first chunk need not keep the registers that this takes.
 [[gnu::noinline]] inline const char *first_white_space_beyond_chunk(const char *p, marked_end input)
 {
     const char *const end = input.get();
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
-    for (; end - p > 3 * size; p += 4 * size) {
-        const chunk16 first = load_sixteen(p);
-        const chunk16 second = load_sixteen(p + size);
-        const chunk16 third = load_sixteen(p + 2 * size);
-        const chunk16 fourth = load_sixteen(p + 3 * size);
-        const chunk16 least_of_first_two = lesser_bytes(first, second);
-        if (!may_hold_white_space(lesser_bytes(least_of_first_two, lesser_bytes(third, fourth))))
+    for (; end - p > 7 * size; p += 8 * size) {
+        const four_chunks front = four_chunks_at(p);
+        const four_chunks back = four_chunks_at(p + 4 * size);
+        const chunk16 least_of_front_two = lesser_bytes(front[0], front[1]);
+        const chunk16 least_of_back_two = lesser_bytes(back[0], back[1]);
+        const chunk16 least_of_front =
+            lesser_bytes(least_of_front_two, lesser_bytes(front[2], front[3]));
+        const chunk16 least_of_back =
+            lesser_bytes(least_of_back_two, lesser_bytes(back[2], back[3]));
+        if (!may_hold_white_space(lesser_bytes(least_of_front, least_of_back)))
             continue;
-        if (may_hold_white_space(least_of_first_two))
-            if (const std::uint32_t white = white_space_bits_of_two(first, second); white != 0)
-                return p + __builtin_ctz(white);
-        if (const std::uint32_t white = white_space_bits_of_two(third, fourth); white != 0)
-            return p + 2 * size + __builtin_ctz(white);
+        if (may_hold_white_space(least_of_front))
+            if (const char *const white = first_white_space_of_four(p, front, least_of_front_two);
+                white != nullptr)
+                return white;
+        if (const char *const white =
+                first_white_space_of_four(p + 4 * size, back, least_of_back_two);
+            white != nullptr)
+            return white;
     }
     for (; p < end; p += size)
         if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
