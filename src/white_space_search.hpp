@@ -232,13 +232,13 @@ first_white_space_of_four(const char *p, const four_chunks &chunks, chunk16 leas
 }
 
 // The first white space from p on, before the input's end, or the end if
-// none comes before it, where the bytes before p hold none (and p may lie
-// past the end, up to a chunk, where nothing is left to search): eight
-// chunks to a turn, tested by their least byte, and only the four that may
-// hold white space told exactly; four whose least bytes were control codes,
-// or the mark, leave the search to go on.  Then one chunk at a time near
-// the end, each started before it.  Out of line, so that the loops that
-// test a word's first chunk need not keep the registers that this takes.
+// none comes before it, where p is before the end and the bytes before p
+// hold none: eight chunks to a turn, tested by their least byte, and only
+// the four that may hold white space told exactly; four whose least bytes
+// were control codes, or the mark, leave the search to go on.  Then one
+// chunk at a time near the end, each started before it.  Out of line, so
+// that the loops that test a word's first chunk need not keep the registers
+// that this takes.
 [[gnu::noinline]] inline const char *first_white_space_beyond_chunk(const char *p, marked_end input)
 {
     const char *const end = input.get();
@@ -272,12 +272,13 @@ first_white_space_of_four(const char *p, const four_chunks &chunks, chunk16 leas
 // The first white space from p on, or the input's end if none comes before
 // it, p no further than the end, where the mark holds no white space.  Most
 // words end in their first sixteen bytes, told apart here as the skip tells
-// them.
+// them; a word that the end cuts short there needs no call.
 inline const char *find_white_space(const char *p, marked_end input)
 {
     if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
         return p + at;
-    return first_white_space_beyond_chunk(p + sizeof(chunk16), input);
+    p += sizeof(chunk16);
+    return p < input.get() ? first_white_space_beyond_chunk(p, input) : input.get();
 }
 
 } // namespace folvane
