@@ -114,28 +114,12 @@ dialogue_outcome dialogue::converse()
     }
 }
 
-// The end of a word longer than sixteen bytes, from its seventeenth on: out
-// of line, since few words are that long, so that the loop of words keeps
-// its registers.
-[[gnu::noinline]] const char *find_end_of_long_word(const char *p, marked_end input)
-{
-    return find_white_space(p, input);
-}
-
-// A run of white space, out of line for the same reason.
+// A run of white space: out of line, since few runs are longer than the
+// white space that ended the last word, so that the loop of words keeps its
+// registers.
 [[gnu::noinline]] const char *skip_run_of_white_space(const char *p, marked_end input)
 {
     return skip_white_space(p, input);
-}
-
-// The first white space from p on, or end if none comes before it: most
-// often among the sixteen bytes at p, which the mark behind the input makes
-// readable and holds no white space.
-const char *find_word_end(const char *p, marked_end input)
-{
-    if (const std::size_t at = first_white_space_at(load_sixteen(p)); at < sizeof(chunk16))
-        return p + at;
-    return find_end_of_long_word(std::min(p + sizeof(chunk16), input.get()), input);
 }
 
 // In line where the words end: a call of its own would save and restore
@@ -163,7 +147,7 @@ bool dialogue::take(const char *p, marked_end input)
 {
     const char *const end = input.get();
     if (in_word_) {
-        const char *const word_end = find_word_end(p, input);
+        const char *const word_end = find_white_space(p, input);
         word_.add(p, word_end);
         if (word_end == end)
             return true;
@@ -174,11 +158,13 @@ bool dialogue::take(const char *p, marked_end input)
     }
     while (p != end) {
         // Most often what ended the last word was all the white space there
-        // is; the mark ends any run at the latest.
-        if (is_white_space(*p))
+        // is; the mark ends any run at the latest, and only a run can reach
+        // the end.
+        if (is_white_space(*p)) {
             p = skip_run_of_white_space(p, input);
-        if (p == end)
-            break;
+            if (p == end)
+                break;
+        }
         // Only a digit starts a digit word: one byte's test spares the
         // others digit_words' own.  Their output waits for room in take_word.
         if (is_digit(*p)) {
@@ -189,7 +175,7 @@ bool dialogue::take(const char *p, marked_end input)
                 continue;
             }
         }
-        const char *const word_end = find_word_end(p, input);
+        const char *const word_end = find_white_space(p, input);
         word_.start_with(p, word_end);
         if (word_end == end) {
             in_word_ = true;

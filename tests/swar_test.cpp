@@ -150,6 +150,29 @@ TEST(white_space_scores, reach_251_on_every_white_byte_and_only_those)
     }
 }
 
+// Every byte value at every position, among bytes just above a space and
+// far above it: the least bytes of several chunks may hold white space just
+// where one of them is no greater than a space, by SSE2's addition where
+// there is one and by its plain twin.
+TEST(may_hold_white_space, just_where_a_byte_is_no_greater_than_a_space)
+{
+    for (std::size_t position = 0; position < 16; ++position) {
+        for (int code = 0; code < 256; ++code) {
+            for (const char other : {'!', '\xff'}) {
+                std::array<char, 16> bytes{};
+                bytes.fill(other);
+                bytes[position] = static_cast<char>(code);
+                const folvane::chunk16 least = folvane::load_sixteen(bytes.data());
+                const bool may = code <= ' ';
+                ASSERT_EQ(folvane::may_hold_white_space(least), may)
+                    << "byte " << code << " at " << position;
+                ASSERT_EQ(folvane::may_hold_white_space_portably(least), may)
+                    << "byte " << code << " at " << position;
+            }
+        }
+    }
+}
+
 // Every pattern of eight byte flags, and of eight bits: the first set, and
 // the first clear behind it, where a byte loop finds them, and the flags as
 // bits.
@@ -510,12 +533,23 @@ std::string white_run(std::size_t length)
 }
 
 // Bytes that are no white space, among them the mark's and those beside
-// white space's codes.
+// white space's codes: control codes in every chunk, which a search by the
+// least byte must tell from white space.
 std::string word(std::size_t length)
 {
     std::string text;
     for (std::size_t i = 0; i < length; ++i)
         text += "7x\x80\0\x1f!\x08\x0e"[i % 8];
+    return text;
+}
+
+// Bytes that are no white space and greater than a space, as text's are:
+// where a search by the least byte finds nothing that may be white space.
+std::string word_of_text(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += "7x\x80!\xff~"[i % 6];
     return text;
 }
 
@@ -572,12 +606,6 @@ void expect_first_hit_among_two_and_four(std::string_view sought, std::string_vi
                 << first << ", " << later;
         }
     }
-}
-
-TEST(first_hit_of_two_and_four, find_the_first_white_space)
-{
-    expect_first_hit_among_two_and_four<folvane::white_space_search>(" \t\n\v\f\r",
-                                                                     "7x\x80\0\x1f!\x08\x0e"sv);
 }
 
 TEST(first_hit_of_two_and_four, find_the_first_byte_that_is_no_white_space)
@@ -653,33 +681,40 @@ TEST(skip_white_space, stops_where_the_byte_loop_does_on_every_length_byte_and_e
 
 // A word of every length, then every byte, then more of the word, cut by the
 // input's end at every length: the search finds the first white space before
-// the end, or the end.
+// the end, or the end.  Of control codes and text, and of text alone, where
+// the byte is the one control code that there is.
 TEST(find_white_space, finds_what_the_byte_loop_does_on_every_length_byte_and_end)
 {
-    expect_the_byte_loop_stop(
-        word, ' ', plain_white_space,
-        [](const char *p, folvane::marked_end end) { return folvane::find_white_space(p, end); });
+    for (const auto word_of : {word, word_of_text})
+        expect_the_byte_loop_stop(word_of, ' ', plain_white_space,
+                                  [](const char *p, folvane::marked_end end) {
+                                      return folvane::find_white_space(p, end);
+                                  });
 }
 
 // A word of every length, then a white byte, then more of the word up to a
 // second white byte at every later position among the chunks that one test
 // of the search takes together, with the input's end behind both or between
-// them: the search finds the first, not the one that its chunk holds.
+// them: the search finds the first, not the one that its chunk holds, in a
+// word of control codes and text and in one of text alone.
 TEST(find_white_space, finds_the_first_of_two_white_bytes_in_one_search)
 {
     constexpr std::string_view white = " \t\n\v\f\r";
     constexpr std::size_t farthest = std::size_t{8} * 16;
     marked_texts texts;
-    for (std::size_t length = 0; length <= longest_run; ++length) {
-        for (std::size_t gap = 1; gap <= farthest; ++gap) {
-            const std::string text = word(length) + white[length % white.size()] + word(gap - 1) +
-                                     white[gap % white.size()] + word(run_on) + " ";
-            for (const std::size_t size : {text.size(), length + gap + 1, length + gap}) {
-                const auto [start, end] = texts.place(text, size);
-                ASSERT_EQ(folvane::find_white_space(start, end) - start,
-                          static_cast<std::ptrdiff_t>(length))
-                    << "word of " << length << ", the second white byte " << gap
-                    << " behind the first, end at " << size;
+    for (const auto word_of : {word, word_of_text}) {
+        for (std::size_t length = 0; length <= longest_run; ++length) {
+            for (std::size_t gap = 1; gap <= farthest; ++gap) {
+                const std::string text = word_of(length) + white[length % white.size()] +
+                                         word_of(gap - 1) + white[gap % white.size()] +
+                                         word_of(run_on) + " ";
+                for (const std::size_t size : {text.size(), length + gap + 1, length + gap}) {
+                    const auto [start, end] = texts.place(text, size);
+                    ASSERT_EQ(folvane::find_white_space(start, end) - start,
+                              static_cast<std::ptrdiff_t>(length))
+                        << "word of " << length << ", the second white byte " << gap
+                        << " behind the first, end at " << size;
+                }
             }
         }
     }
