@@ -98,16 +98,24 @@ put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, const word_sha
     return p;
 }
 
-// Behind other text, where only chained results go on, hands the word from
-// p to word_end to the general path, and moves p to next; false when the
-// loop must stop before it, as before an exit word.  The other writers stop
-// before any such word.
+// Behind other text, where only chained results go on, hands the word at p,
+// whose first sixteen bytes are given, to the general path when it lies
+// whole among its 32 bytes, and moves p to the next word; false when the
+// loop must stop before it, as before an exit word, a word whose end has not
+// been read, or the input's end.  The other writers stop before any such
+// word.
 template <class Writer>
-[[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p,
-                                                   word_bounds other, output_block &output,
-                                                   other_words &others)
+[[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
+                                                   output_block &output, other_words &others)
 {
     if constexpr (Writer::goes_on_after_text) {
+        const std::uint32_t white = white_space_bits(bytes);
+        word_bounds other = word_in_chunk(p, white);
+        if (other.next == nullptr) {
+            other = word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
+            if (other.next == nullptr)
+                return false;
+        }
         if (!others.take(p, other.word_end, [&](auto write) { writer.put_text(write, output); }))
             return false;
         p = other.next;
@@ -115,22 +123,6 @@ template <class Writer>
     } else {
         return false;
     }
-}
-
-// The bounds of the word at p, whose first sixteen bytes, bytes, hold no
-// word's end and the next one's start, white their white space's bits: a
-// digit word's searched, another's found among the 32 bytes at p; none
-// where the loop must stop before it, as before a word whose end has not
-// been read, a word for the dialogue to search, or a digit word for the
-// loop of such words.
-[[gnu::always_inline]] inline word_bounds word_beyond_chunk(const char *p, chunk16 bytes,
-                                                            std::uint32_t white, bool digit_word,
-                                                            marked_end input,
-                                                            std::size_t &long_length)
-{
-    if (digit_word)
-        return digit_word_beyond_chunk(p, bytes, input, long_length);
-    return word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
 }
 
 // Puts the results of the words from p on into the slots while they are
@@ -150,12 +142,22 @@ template <class Writer>
     // Where the last word of neither shape ended, and the last of the former.
     const char *after_misfit = nullptr;
     const char *after_former = nullptr;
-    std::size_t turns = 0; // words of the former shape each between two of the shape
+    // Kept where the shapes are, not in a local, which clang would give the
+    // register that the inner loop keeps its table of check characters in.
+    std::size_t &turns = kept.turns;
+    turns = 0;
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         if (shape.fits(bytes)) [[likely]] {
             p = put_words_of_shape(writer, p, bytes, shape);
             if (!writer.has_room())
                 break;
+        }
+        // Most words of neither shape are of other kinds, which the test of
+        // nine digits tells from the former's at once.
+        if (!begins_with_nine_digits(bytes)) {
+            if (!hand_over_other(writer, p, bytes, output, others))
+                break;
+            continue;
         }
         if (former.fits(bytes)) {
             writer.put(bytes, check_of_digits);
@@ -165,16 +167,12 @@ template <class Writer>
             turns += took_former(word, p, after_former, shape, former) ? 1U : 0U;
             continue;
         }
-        // One classification of the chunk, from which any word's bounds
-        // come.
-        const std::uint32_t white = white_space_bits(bytes);
-        const bool digit_word = begins_with_nine_digits(bytes);
-        word_bounds bounds = word_in_chunk(p, white);
+        word_bounds bounds = word_in_chunk(p, white_space_bits(bytes));
         if (bounds.next == nullptr) {
-            bounds = word_beyond_chunk(p, bytes, white, digit_word, input, kept.long_word_length);
+            bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
             if (bounds.next == nullptr)
                 break;
-        } else if (digit_word) {
+        } else {
             // The rule above.
             const word_shape line =
                 word_shape::of_line(static_cast<std::size_t>(bounds.word_end - p),
@@ -186,11 +184,6 @@ template <class Writer>
                 shape = kept.shape;
                 former = kept.former;
             }
-        }
-        if (!digit_word) {
-            if (!hand_over_other(writer, p, bounds, output, others))
-                break;
-            continue;
         }
         after_misfit = bounds.next;
         // Loaded again, which costs nothing where no call came between,

@@ -27,6 +27,9 @@ struct expected_shapes {
     // The length of the last digit word longer than a chunk, from its start
     // to its white space, tested first on the next such word; 0 for none.
     std::size_t long_word_length = 0;
+    // The words of the former shape, each between two of the shape, in the
+    // last call of the loop of digit words, which set took_turns.
+    std::size_t turns = 0;
 };
 
 class digit_words {

@@ -57,6 +57,14 @@ inline constexpr std::size_t longest_word_of_length = 256;
     return !any_flag_set(white);
 }
 
+// Which bit of bits, some set, is the first set: the builtin, which need
+// not count the 32 zeros of none, takes clang one instruction where
+// std::countr_zero takes it four.
+inline std::size_t first_set_bit_at(std::uint32_t bits)
+{
+    return static_cast<std::size_t>(__builtin_ctz(bits));
+}
+
 // The bounds of a word at p, of any kind, whose end and the next word's
 // start both lie among the sixteen bytes at p, given their white space's
 // bits; none otherwise.  One classification of the chunk gives every word's
@@ -67,7 +75,7 @@ inline word_bounds word_in_chunk(const char *p, std::uint32_t white)
     const std::uint16_t after_white = first_clear_behind_first_set(white_bits);
     if (after_white == 0)
         return {};
-    return {p + std::countr_zero(white_bits), p + std::countr_zero(after_white)};
+    return {p + first_set_bit_at(white_bits), p + first_set_bit_at(after_white)};
 }
 
 // The bounds of the word at p, which begins with nine digits, if its end
@@ -105,7 +113,7 @@ inline word_bounds word_in_two_chunks(const char *p, std::uint32_t first_white, 
     const std::uint32_t after_white = first_clear_behind_first_set(white);
     if (after_white == 0)
         return {};
-    return {p + std::countr_zero(white), p + std::countr_zero(after_white)};
+    return {p + first_set_bit_at(white), p + first_set_bit_at(after_white)};
 }
 
 } // namespace
