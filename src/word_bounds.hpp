@@ -59,23 +59,26 @@ inline constexpr std::size_t longest_word_of_length = 256;
 
 // Which bit of bits, some set, is the first set: the builtin, which need
 // not count the 32 zeros of none, takes clang one instruction where
-// std::countr_zero takes it four.
+// std::countr_zero takes it four, and as unsigned it adds into an address
+// with no extension of its sign.
 inline std::size_t first_set_bit_at(std::uint32_t bits)
 {
-    return static_cast<std::size_t>(__builtin_ctz(bits));
+    return static_cast<unsigned>(__builtin_ctz(bits));
 }
 
 // The bounds of a word at p, of any kind, whose end and the next word's
 // start both lie among the sixteen bytes at p, given their white space's
 // bits; none otherwise.  One classification of the chunk gives every word's
-// bounds this way, whatever its kind.
+// bounds this way, whatever its kind.  The bits are taken as 32, of which
+// the first clear one behind the white space is the same as among sixteen
+// where it lies among them, so that no bits are widened.
 inline word_bounds word_in_chunk(const char *p, std::uint32_t white)
 {
-    const auto white_bits = static_cast<std::uint16_t>(white);
-    const std::uint16_t after_white = first_clear_behind_first_set(white_bits);
-    if (after_white == 0)
+    constexpr std::uint32_t chunk_bits = (1U << sizeof(chunk16)) - 1;
+    const std::uint32_t after_white = first_clear_behind_first_set(white);
+    if ((after_white & chunk_bits) == 0)
         return {};
-    return {p + first_set_bit_at(white_bits), p + first_set_bit_at(after_white)};
+    return {p + first_set_bit_at(white), p + first_set_bit_at(after_white)};
 }
 
 // The bounds of the word at p, which begins with nine digits, if its end
