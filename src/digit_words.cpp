@@ -22,12 +22,16 @@ namespace {
 // The rule for the shapes to expect, in one place.  A word of neither
 // shape costs a search.  A line of one number, the second word of neither
 // shape since the former last fitted one, sets the former to its shape,
-// looked up: so files of two shapes search for neither, and a former that
-// keeps fitting is not lost to one word of a third.  Any other shape is made
-// byte by byte, and the second such word in a row sets it as the shape, the
-// shape before it kept as the former.  The second word in a row of the
-// former makes it the shape.  The places compared are those of one call of
-// take_words, so that none outlives the read that it points into.
+// looked up, and the former before it becomes the third; any other such
+// line sets the third: so files of two shapes search for neither, nor do
+// files of three, as bodies among ISBN-10s and ISBN-13s, and a former that
+// keeps fitting is not lost to one word of a third.  A word of the third
+// shape where a line would have set the former makes the third the former,
+// and the former the third.  Any other shape is made byte by byte, and the
+// second such word in a row sets it as the shape, the shape before it kept
+// as the former.  The second word in a row of the former makes it the
+// shape.  The places compared are those of one call of take_words, so that
+// none outlives the read that it points into.
 
 // A word of the former shape, from word to next, where the last such word
 // ended at after_former (null before the first): whether it was one word of
@@ -44,6 +48,14 @@ inline bool took_former(const char *word, const char *next, const char *&after_f
         shape.length();
     after_former = next;
     return by_turns;
+}
+
+// Whether a word of neither shape is the second since the former last
+// fitted one, given where the last such word ended and where the last of
+// the former did, each null before the first.
+inline bool former_gone(const char *after_misfit, const char *after_former)
+{
+    return after_misfit != nullptr && after_misfit >= after_former;
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
@@ -98,6 +110,33 @@ put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, const word_sha
     return p;
 }
 
+// Puts the result of the digit word at p, of neither shape, whose sixteen
+// bytes are given, if it fits the former or the third, and returns where
+// the next word starts; null, writing nothing, if it fits neither.
+template <class Writer>
+[[gnu::always_inline]] inline const char *
+put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shape &shape,
+                         word_shape &former, word_shape &third, const char *after_misfit,
+                         const char *&after_former, std::size_t &turns)
+{
+    bool of_former = former.fits(bytes);
+    if (!of_former && third.fits(bytes)) {
+        if (!former_gone(after_misfit, after_former)) {
+            writer.put(bytes, check_of_digits);
+            return p + third.length();
+        }
+        std::swap(former, third);
+        of_former = true;
+    }
+    if (!of_former)
+        return nullptr;
+    writer.put(bytes, check_of_digits);
+    const char *const next = p + former.length();
+    // The pair's loop takes files that take turns between the two.
+    turns += took_former(p, next, after_former, shape, former) ? 1U : 0U;
+    return next;
+}
+
 // Behind other text, where only chained results go on, hands the word at p,
 // whose first sixteen bytes are given, to the general path when it lies
 // whole among its 32 bytes, and moves p to the next word; false when the
@@ -139,6 +178,7 @@ template <class Writer>
     Writer writer = given; // which clang keeps in registers, where it keeps a parameter in memory
     word_shape shape = kept.shape;
     word_shape former = kept.former;
+    word_shape third = kept.third;
     // Where the last word of neither shape ended, and the last of the former.
     const char *after_misfit = nullptr;
     const char *after_former = nullptr;
@@ -159,12 +199,10 @@ template <class Writer>
                 break;
             continue;
         }
-        if (former.fits(bytes)) {
-            writer.put(bytes, check_of_digits);
-            const char *const word = p;
-            p += former.length();
-            // The pair's loop takes files that take turns between the two.
-            turns += took_former(word, p, after_former, shape, former) ? 1U : 0U;
+        if (const char *const next = put_word_of_other_shapes(writer, p, bytes, shape, former,
+                                                              third, after_misfit, after_former,
+                                                              turns)) {
+            p = next;
             continue;
         }
         word_bounds bounds = word_in_chunk(p, white_space_bits(bytes));
@@ -178,8 +216,12 @@ template <class Writer>
                 word_shape::of_line(static_cast<std::size_t>(bounds.word_end - p),
                                     static_cast<std::size_t>(bounds.next - p));
             if (line.fits(bytes)) {
-                if (after_misfit != nullptr && after_misfit >= after_former)
+                if (!former_gone(after_misfit, after_former)) {
+                    third = line;
+                } else {
+                    third = former;
                     former = line;
+                }
             } else if (p == after_misfit && learn_shape(p, bounds, shape, kept)) {
                 shape = kept.shape;
                 former = kept.former;
@@ -194,6 +236,7 @@ template <class Writer>
     writer.hand_back(output);
     kept.shape = shape;
     kept.former = former;
+    kept.third = third;
     kept.took_turns = turns >= turns_that_set_a_pair;
     return p;
 }

@@ -12,12 +12,16 @@
 
 namespace folvane {
 
-// Expected of the next word: the shape of the words before it, and the one
-// that they had before that, which mixed files come back to.  How a word
-// changes them is the rule in digit_words.cpp (learn_shape, took_former).
+// Expected of the next word: the shape of the words before it, the one
+// that they had before that, which mixed files come back to, and a third
+// of lines of one number.  How a word changes them is the rule in
+// digit_words.cpp (took_former, put_word_of_other_shapes, learn_shape).
 struct expected_shapes {
     word_shape shape;
     word_shape former;
+    // Of a line of one number that fitted neither shape nor the former,
+    // which files of three such shapes come back to.
+    word_shape third;
     // The former shape's word and the shape's, by turns, where the last
     // file took turns between them.
     shape_pair pair;
