@@ -199,9 +199,8 @@ template <class Writer>
                 break;
             continue;
         }
-        if (const char *const next = put_word_of_other_shapes(writer, p, bytes, shape, former,
-                                                              third, after_misfit, after_former,
-                                                              turns)) {
+        if (const char *const next = put_word_of_other_shapes(
+                writer, p, bytes, shape, former, third, after_misfit, after_former, turns)) {
             p = next;
             continue;
         }

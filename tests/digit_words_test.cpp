@@ -248,9 +248,8 @@ TEST(digit_words, takes_lines_of_three_lengths_whichever_shape_each_fits)
                     c.add(digits(11 + roll % 3), end);
             }
         }
-        c.expect_in_reads_of({std::string::npos, 4093, 61}, "lines ended by " +
-                                                               std::to_string(end.size()) +
-                                                               " bytes, ");
+        c.expect_in_reads_of({std::string::npos, 4093, 61},
+                             "lines ended by " + std::to_string(end.size()) + " bytes, ");
     }
 }
 
