@@ -125,7 +125,7 @@ put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shap
             writer.put(bytes, check_of_digits);
             return p + third.length();
         }
-        std::swap(former, third);
+        std::swap(former, third); // the third comes back as the former
         of_former = true;
     }
     if (!of_former)

@@ -59,11 +59,10 @@ inline constexpr std::size_t longest_word_of_length = 256;
 
 // Which bit of bits, some set, is the first set: the builtin, which need
 // not count the 32 zeros of none, takes clang one instruction where
-// std::countr_zero takes it four, and as unsigned it adds into an address
-// with no extension of its sign.
+// std::countr_zero takes it four.
 inline std::size_t first_set_bit_at(std::uint32_t bits)
 {
-    return static_cast<unsigned>(__builtin_ctz(bits));
+    return static_cast<std::size_t>(__builtin_ctz(bits));
 }
 
 // The bounds of a word at p, of any kind, whose end and the next word's
@@ -82,11 +81,11 @@ inline word_bounds word_in_chunk(const char *p, std::uint32_t white)
 }
 
 // The bounds of the word at p, which begins with nine digits, if its end
-// has been read, where word_in_chunk found none among its sixteen bytes,
-// bytes; none otherwise.  Either the white space goes on from the sixteenth
-// byte, all of it read, or the word goes on beyond the chunk, and is first
-// tested for the length of the last such word, long_length, which a search
-// sets.  Out of line, as few words need it, so that the loop need not keep
+// has been read, given its first sixteen bytes, among which word_in_chunk
+// found none; none otherwise.  Either the white space goes on from the
+// sixteenth byte, all of it read, or the word goes on beyond the chunk, and
+// is first tested for the length of the last such word, long_length, which
+// a search sets.  Out of line, as few words need it, so that the loop need not keep
 // the registers that the searches take.
 [[gnu::noinline]] word_bounds digit_word_beyond_chunk(const char *p, chunk16 bytes,
                                                       marked_end input, std::size_t &long_length)
