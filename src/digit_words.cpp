@@ -22,12 +22,16 @@ namespace {
 // The rule for the shapes to expect, in one place.  A word of neither
 // shape costs a search.  A line of one number, the second word of neither
 // shape since the former last fitted one, sets the former to its shape,
-// looked up: so files of two shapes search for neither, and a former that
-// keeps fitting is not lost to one word of a third.  Any other shape is made
-// byte by byte, and the second such word in a row sets it as the shape, the
-// shape before it kept as the former.  The second word in a row of the
-// former makes it the shape.  The places compared are those of one call of
-// take_words, so that none outlives the read that it points into.
+// looked up, and the former before it becomes the third; any other such
+// line sets the third: so files of two shapes search for neither, nor do
+// files of three, as bodies among ISBN-10s and ISBN-13s, and a former that
+// keeps fitting is not lost to one word of a third.  A word of the third
+// shape where a line would have set the former makes the third the former,
+// and the former the third.  Any other shape is made byte by byte, and the
+// second such word in a row sets it as the shape, the shape before it kept
+// as the former.  The second word in a row of the former makes it the
+// shape.  The places compared are those of one call of take_words, so that
+// none outlives the read that it points into.
 
 // A word of the former shape, from word to next, where the last such word
 // ended at after_former (null before the first): whether it was one word of
@@ -44,6 +48,14 @@ inline bool took_former(const char *word, const char *next, const char *&after_f
         shape.length();
     after_former = next;
     return by_turns;
+}
+
+// Whether a word of neither shape is the second since the former last
+// fitted one, given where the last such word ended and where the last of
+// the former did, each null before the first.
+inline bool former_gone(const char *after_misfit, const char *after_former)
+{
+    return after_misfit != nullptr && after_misfit >= after_former;
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
@@ -110,23 +122,48 @@ put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, const word_sha
     return p;
 }
 
-// Behind other text, where only chained results go on, hands the word at p
-// to the general path when it lies whole among its 32 bytes, and moves
-// p to the next word; false when the loop must stop before it, as before an
-// exit word, a word for the dialogue to search, or the input's end.  The
-// other writers stop before any such word.
+// Puts the result of the digit word at p, of neither shape, whose sixteen
+// bytes are given, if it fits the former or the third, and returns where
+// the next word starts; null, writing nothing, if it fits neither.
+template <class Writer>
+[[gnu::always_inline]] inline const char *
+put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shape &shape,
+                         word_shape &former, word_shape &third, const char *after_misfit,
+                         const char *&after_former, std::size_t &turns)
+{
+    bool of_former = former.fits(bytes);
+    if (!of_former && third.fits(bytes)) {
+        if (!former_gone(after_misfit, after_former)) {
+            writer.put(bytes, check_of_digits);
+            return p + third.length();
+        }
+        std::swap(former, third); // the third comes back as the former
+        of_former = true;
+    }
+    if (!of_former)
+        return nullptr;
+    writer.put(bytes, check_of_digits);
+    const char *const next = p + former.length();
+    // The pair's loop takes files that take turns between the two.
+    turns += took_former(p, next, after_former, shape, former) ? 1U : 0U;
+    return next;
+}
+
+// Behind other text, where only chained results go on, hands the word at p,
+// whose first sixteen bytes are given, to the general path when it lies
+// whole among its 32 bytes, and moves p to the next word; false when the
+// loop must stop before it, as before an exit word, a word whose end has not
+// been read, or the input's end.  The other writers stop before any such
+// word.
 template <class Writer>
 [[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
                                                    output_block &output, other_words &others)
 {
     if constexpr (Writer::goes_on_after_text) {
-        word_bounds other = word_in_chunk(p, bytes);
+        const std::uint32_t white = white_space_bits(bytes);
+        word_bounds other = word_in_chunk(p, white);
         if (other.next == nullptr) {
-            // A digit word whose white space goes on past its chunk is the
-            // next loop's.
-            if (begins_with_nine_digits(bytes))
-                return false;
-            other = word_in_two_chunks(p, bytes, load_sixteen(p + sizeof(chunk16)));
+            other = word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
             if (other.next == nullptr)
                 return false;
         }
@@ -153,38 +190,49 @@ template <class Writer>
     Writer writer = given; // which clang keeps in registers, where it keeps a parameter in memory
     word_shape shape = kept.shape;
     word_shape former = kept.former;
+    word_shape third = kept.third;
     // Where the last word of neither shape ended, and the last of the former.
     const char *after_misfit = nullptr;
     const char *after_former = nullptr;
-    std::size_t turns = 0; // words of the former shape each between two of the shape
+    // Kept where the shapes are, not in a local, which clang would give the
+    // register that the inner loop keeps its table of check characters in.
+    std::size_t &turns = kept.turns;
+    turns = 0;
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         if (shape.fits(bytes)) [[likely]] {
             p = put_words_of_shape(writer, p, bytes, shape);
             if (!writer.has_room())
                 break;
         }
-        if (former.fits(bytes)) {
-            writer.put(bytes, check_of_digits);
-            const char *const word = p;
-            p += former.length();
-            // The pair's loop takes files that take turns between the two.
-            turns += took_former(word, p, after_former, shape, former) ? 1U : 0U;
-            continue;
-        }
-        const word_bounds bounds = digit_word_at(p, bytes, input, kept.long_word_length);
-        if (bounds.next == nullptr) {
+        // Most words of neither shape are of other kinds, which the test of
+        // nine digits tells from the former's at once.
+        if (!begins_with_nine_digits(bytes)) {
             if (!hand_over_other(writer, p, bytes, output, others))
                 break;
             continue;
         }
-        if (bounds.next - p < static_cast<std::ptrdiff_t>(sizeof(chunk16))) {
+        if (const char *const next = put_word_of_other_shapes(
+                writer, p, bytes, shape, former, third, after_misfit, after_former, turns)) {
+            p = next;
+            continue;
+        }
+        word_bounds bounds = word_in_chunk(p, white_space_bits(bytes));
+        if (bounds.next == nullptr) {
+            bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
+            if (bounds.next == nullptr)
+                break;
+        } else {
             // The rule above.
             const word_shape line =
                 word_shape::of_line(static_cast<std::size_t>(bounds.word_end - p),
                                     static_cast<std::size_t>(bounds.next - p));
             if (line.fits(bytes)) {
-                if (after_misfit != nullptr && after_misfit >= after_former)
+                if (!former_gone(after_misfit, after_former)) {
+                    third = line;
+                } else {
+                    third = former;
                     former = line;
+                }
             } else if (p == after_misfit && learn_shape(p, bounds, shape, kept)) {
                 shape = kept.shape;
                 former = kept.former;
@@ -199,6 +247,7 @@ template <class Writer>
     writer.hand_back(output);
     kept.shape = shape;
     kept.former = former;
+    kept.third = third;
     kept.took_turns = turns >= turns_that_set_a_pair;
     return p;
 }

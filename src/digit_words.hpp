@@ -12,12 +12,16 @@
 
 namespace folvane {
 
-// Expected of the next word: the shape of the words before it, and the one
-// that they had before that, which mixed files come back to.  How a word
-// changes them is the rule in digit_words.cpp (learn_shape, took_former).
+// Expected of the next word: the shape of the words before it, the one
+// that they had before that, which mixed files come back to, and a third
+// of lines of one number.  How a word changes them is the rule in
+// digit_words.cpp (took_former, put_word_of_other_shapes, learn_shape).
 struct expected_shapes {
     word_shape shape;
     word_shape former;
+    // Of a line of one number that fitted neither shape nor the former,
+    // which files of three such shapes come back to.
+    word_shape third;
     // The former shape's word and the shape's, by turns, where the last
     // file took turns between them.
     shape_pair pair;
@@ -31,6 +35,9 @@ struct expected_shapes {
     // The length of the last digit word longer than a chunk, from its start
     // to its white space, tested first on the next such word; 0 for none.
     std::size_t long_word_length = 0;
+    // The words of the former shape, each between two of the shape, in the
+    // last call of the loop of digit words, which set took_turns.
+    std::size_t turns = 0;
 };
 
 class digit_words {

@@ -57,19 +57,47 @@ inline constexpr std::size_t longest_word_of_length = 256;
     return !any_flag_set(white);
 }
 
-// The bounds of the word at p, which begins with nine digits, if its end
-// has been read; none otherwise.  white holds the white space flags of the
-// word's bytes from the ninth to the sixteenth, all set from the first that
-// is, or none: then the word goes on beyond them, and is first tested for
-// the length of the last such word, long_length, which a search sets.  Out
-// of line, as few words need it, so that the loop need not keep the
-// registers that the searches take.
-[[gnu::noinline]] word_bounds search_digit_word_beyond_chunk(const char *p, std::uint64_t white,
-                                                             marked_end input,
-                                                             std::size_t &long_length)
+// Which bit of bits, some set, is the first set: the builtin, which need
+// not count the 32 zeros of none, takes clang one instruction where
+// std::countr_zero takes it four.
+inline std::size_t first_set_bit_at(std::uint32_t bits)
 {
-    if (white != 0) // the white space goes on from the sixteenth byte, all of it read
+    return static_cast<std::size_t>(__builtin_ctz(bits));
+}
+
+// The bounds of a word at p, of any kind, whose end and the next word's
+// start both lie among the sixteen bytes at p, given their white space's
+// bits; none otherwise.  One classification of the chunk gives every word's
+// bounds this way, whatever its kind.  The bits are taken as 32, of which
+// the first clear one behind the white space is the same as among sixteen
+// where it lies among them, so that no bits are widened.
+inline word_bounds word_in_chunk(const char *p, std::uint32_t white)
+{
+    constexpr std::uint32_t chunk_bits = (1U << sizeof(chunk16)) - 1;
+    const std::uint32_t after_white = first_clear_behind_first_set(white);
+    if ((after_white & chunk_bits) == 0)
+        return {};
+    return {p + first_set_bit_at(white), p + first_set_bit_at(after_white)};
+}
+
+// The bounds of the word at p, which begins with nine digits, if its end
+// has been read, given its first sixteen bytes, among which word_in_chunk
+// found none; none otherwise.  Either the white space goes on from the
+// sixteenth byte, all of it read, or the word goes on beyond the chunk, and
+// is first tested for the length of the last such word, long_length, which
+// a search sets.  Out of line, as few words need it, so that the loop need not keep
+// the registers that the searches take.
+[[gnu::noinline]] word_bounds digit_word_beyond_chunk(const char *p, chunk16 bytes,
+                                                      marked_end input, std::size_t &long_length)
+{
+    // With nine digits first, the word ends among the last eight bytes.
+    const std::uint64_t white = last_eight_in_text_order(white_space_flags(bytes));
+    if (white == nine_digits_then_white_flags)
+        return {}; // for the loop of such words
+    if (white != 0)
         return {p + 8 + first_set_byte_at(white), skip_white_space(p + sizeof(chunk16), input)};
+    if (is_digit_word_of_length(p, long_length, input))
+        return {p + long_length, p + long_length + 1};
     const char *word_end = find_white_space(p + isbn10_body_size, input);
     if (word_end == input.get())
         return {};
@@ -77,50 +105,17 @@ inline constexpr std::size_t longest_word_of_length = 256;
     return {word_end, skip_white_space(word_end + 1, input)};
 }
 
-// The same, given the sixteen bytes at p: found in them at once when the
-// word and the white space behind it end there, as in a file of lines, so
-// that the loop makes no call that would make it put its registers aside;
-// searched sixteen bytes at a time otherwise.  In line in the loop, where
-// g++ would otherwise call it.
-[[gnu::always_inline]] inline word_bounds digit_word_at(const char *p, chunk16 bytes,
-                                                        marked_end input, std::size_t &long_length)
+// The bounds of a word at p among the 32 bytes at p, given the white space
+// bits of the first sixteen and the second chunk, for the words that the
+// first alone does not hold, as a hyphenated ISBN-13 of 17 bytes: none when
+// the word or its white space goes on beyond them.
+inline word_bounds word_in_two_chunks(const char *p, std::uint32_t first_white, chunk16 second)
 {
-    if (!begins_with_nine_digits(bytes))
-        return {};
-    // With nine digits first, the word ends among the last eight bytes.
-    const std::uint64_t white = last_eight_in_text_order(white_space_flags(bytes));
-    const std::uint64_t after_white = first_clear_behind_first_set(white);
-    if (after_white == 0) {
-        if (white == nine_digits_then_white_flags)
-            return {}; // for the loop of such words
-        if (white == 0 && is_digit_word_of_length(p, long_length, input))
-            return {p + long_length, p + long_length + 1};
-        return search_digit_word_beyond_chunk(p, white, input, long_length);
-    }
-    return {p + 8 + first_set_byte_at(white), p + 8 + first_set_byte_at(after_white)};
-}
-
-// The bounds of a word at p, of any kind, whose end and the next word's
-// start both lie among the sixteen bytes at p; none otherwise.
-word_bounds word_in_chunk(const char *p, chunk16 bytes)
-{
-    const auto white = static_cast<std::uint16_t>(white_space_bits(bytes));
-    const std::uint16_t after_white = first_clear_behind_first_set(white);
-    if (after_white == 0)
-        return {};
-    return {p + std::countr_zero(white), p + std::countr_zero(after_white)};
-}
-
-// The same among the 32 bytes at p, given as two chunks, for the words that
-// the first alone does not hold, as a hyphenated ISBN-13 of 17 bytes: out of
-// line, since the loop meets few of them.
-[[gnu::noinline]] word_bounds word_in_two_chunks(const char *p, chunk16 first, chunk16 second)
-{
-    const std::uint32_t white = white_space_bits(first) | white_space_bits(second) << 16;
+    const std::uint32_t white = first_white | white_space_bits(second) << 16;
     const std::uint32_t after_white = first_clear_behind_first_set(white);
     if (after_white == 0)
         return {};
-    return {p + std::countr_zero(white), p + std::countr_zero(after_white)};
+    return {p + first_set_bit_at(white), p + first_set_bit_at(after_white)};
 }
 
 } // namespace

@@ -210,6 +210,49 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
     }
 }
 
+// Lines of one number of three lengths at random, as bodies among ISBN-10s
+// and ISBN-13s are, now and then a word of another kind, two numbers on a
+// line or a line of a fourth length, and stretches of one length alone, so
+// that each length is the shape, the former and the third in turn and
+// comes back from each: every word is one word, whichever shape it fits.
+TEST(digit_words, takes_lines_of_three_lengths_whichever_shape_each_fits)
+{
+    std::size_t seed = 7;
+    const auto next = [&](std::size_t below) {
+        seed = seed * 1103515245 + 12345;
+        return seed / 65536 % below;
+    };
+    const auto digits = [&](std::size_t count) {
+        std::string word;
+        for (std::size_t i = 0; i < count; ++i)
+            word += static_cast<char>('0' + next(10));
+        return word;
+    };
+    constexpr std::size_t lengths[] = {9, 10, 13};
+    constexpr std::string_view ends[] = {"\n", "\r\n"};
+    for (std::string_view end : ends) {
+        dialogue_case c;
+        c.add("x", end);
+        for (std::size_t stretch = 0; c.input.size() < 3 * folvane::input_buffer_size; ++stretch) {
+            const bool alone = stretch % 5 == 4;
+            const std::size_t length_alone = lengths[stretch % 3];
+            for (std::size_t line = 0; line < 20 + next(60); ++line) {
+                const std::size_t roll = next(40);
+                if (alone || roll < 30)
+                    c.add(digits(alone ? length_alone : lengths[roll % 3]), end);
+                else if (roll < 33)
+                    c.add("ISBN:", end);
+                else if (roll < 36)
+                    c.add(digits(9), roll % 2 == 0 ? " " : "  ");
+                else
+                    c.add(digits(11 + roll % 3), end);
+            }
+        }
+        c.expect_in_reads_of({std::string::npos, 4093, 61},
+                             "lines ended by " + std::to_string(end.size()) + " bytes, ");
+    }
+}
+
 // Long digit words of one length, each read on its own and many to a
 // read, among words of the same length with white space among their first
 // sixteen bytes, among the rest, or a byte further on: only a digit word of
