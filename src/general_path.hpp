@@ -79,10 +79,14 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
 // longest_value_text bytes so that each is copied whole, and apart from
 // them their lengths, as wide as an offset into the output, so that each is
 // added to one straight from the table: one instruction, where a narrower
-// length in the text's entry takes g++ two.
+// length in the text's entry takes g++ two.  Beside them, each byte's
+// weighted value at each position (isbn10_weighted_value), added to the
+// sum straight from the table too: the three in one table, which one
+// register finds.
 struct value_texts_by_code {
     std::array<std::array<char, longest_value_text>, 256> texts{};
     std::array<std::size_t, 256> sizes{};
+    std::array<std::array<std::int32_t, 256>, isbn10_body_size> weighted_values{};
 };
 
 inline constexpr auto value_texts = [] {
@@ -98,11 +102,14 @@ inline constexpr auto value_texts = [] {
             if (magnitude >= power)
                 text[size++] = static_cast<char>('0' + magnitude / power % 10);
         text[size++] = static_cast<char>('0' + magnitude % 10);
+        for (std::size_t position = 0; position < isbn10_body_size; ++position)
+            table.weighted_values[position][code] =
+                isbn10_weighted_value(position, static_cast<char>(code));
     }
     return table;
 }();
 
-// The check character of each check class with the result's trailer
+// The check character of each check value with the result's trailer
 // behind it, in the output's line ends, made once for each dialogue: one
 // copy of a fixed length and one length to add, where the two apart take
 // two copies and two lengths.
@@ -110,21 +117,22 @@ class checks_and_trailers {
   public:
     explicit checks_and_trailers(const result_layout &layout)
     {
-        for (std::size_t check_class = 0; check_class < texts_.size(); ++check_class) {
-            const check_character_text &check = check_characters_by_class[check_class];
-            char *const text = texts_[check_class].data();
-            std::memcpy(text, check.text.data(), check.size);
-            sizes_[check_class] =
-                static_cast<std::size_t>(layout.put_result_trailer(text + check.size) - text);
+        for (int value = 1; value <= isbn10_largest_check_value; ++value) {
+            const std::string_view check = check_character(value);
+            const auto at = static_cast<std::size_t>(value);
+            char *const text = texts_[at].data();
+            std::memcpy(text, check.data(), check.size());
+            sizes_[at] =
+                static_cast<std::size_t>(layout.put_result_trailer(text + check.size()) - text);
         }
     }
 
-    // Writes the check character of the class and the trailer at out, and
-    // returns where they end.
-    char *put(char *out, std::size_t check_class) const
+    // Writes the check character of the check value and the trailer at
+    // out, and returns where they end.
+    char *put(char *out, std::size_t check_value) const
     {
-        std::memcpy(out, texts_[check_class].data(), copied);
-        return out + sizes_[check_class];
+        std::memcpy(out, texts_[check_value].data(), copied);
+        return out + sizes_[check_value];
     }
 
   private:
@@ -133,9 +141,10 @@ class checks_and_trailers {
     static constexpr std::size_t copied = longest_check_character + longest_result_trailer;
     static constexpr std::size_t entry_size = 64;
     static_assert(copied <= entry_size);
+    static constexpr std::size_t entries = isbn10_largest_check_value + 1;
 
-    std::array<std::array<char, entry_size>, isbn10_check_classes> texts_{};
-    std::array<std::size_t, isbn10_check_classes> sizes_{};
+    std::array<std::array<char, entry_size>, entries> texts_{};
+    std::array<std::size_t, entries> sizes_{};
 };
 
 // The result line for any word's start, then the next title line and prompt:
@@ -147,15 +156,15 @@ class checks_and_trailers {
 {
     std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
-    std::size_t at = 0; // behind out, where the next text goes
+    std::size_t at = 0;    // behind out, where the next text goes
+    std::uint32_t sum = 0; // less the least sum
     for (std::size_t i = 0; i < isbn10_body_size; ++i) {
         const auto code = static_cast<unsigned char>(start[i]);
         std::memcpy(out + at, value_texts.texts[code].data(), longest_value_text);
         at += value_texts.sizes[code];
+        sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][code]);
     }
-    const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
-                                        start[isbn10_body_size - 1]);
-    return checks.put(out + at, isbn10_check_class(sum));
+    return checks.put(out + at, isbn10_check_values_by_sum[sum]);
 }
 
 // The general path for a word that digit_words finds whole among digit
