@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,20 +46,32 @@ inline constexpr auto exit_words_first_eight = [] {
 // in one store, and the first eight loaded as one number.
 using word_start = std::array<char, sizeof(chunk16)>;
 
+// The longest word whose start start_of_short_word makes.
+inline constexpr std::size_t longest_short_word = 2 * sizeof(chunk16);
+
 // The sixteen bytes at word, which must be readable, with those from
-// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
-// then zeros, which takes fewer instructions than a comparison of each
-// byte's place with the length.
-inline chunk16 start_of_word(const char *word, std::size_t length)
+// length on zeroed, for a word no longer than longest_short_word, as the
+// loop of digit words finds among its 32 bytes: the bytes masked by sixteen
+// of a table of 0xFF bytes then zeros, taken from as far into it as the
+// word is short, which takes fewer instructions than a comparison of each
+// byte's place with the length, and, as the table holds a 0xFF byte for
+// every byte of such a word, no bound of the length to sixteen.
+inline chunk16 start_of_short_word(const char *word, std::size_t length)
 {
     static constexpr auto ones_then_zeros = [] {
-        std::array<char, 2 * sizeof(chunk16)> bytes{};
-        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
+        std::array<char, longest_short_word + sizeof(chunk16)> bytes{};
+        std::fill_n(bytes.begin(), longest_short_word, '\xFF');
         return bytes;
     }();
-    const std::size_t kept = std::min(length, sizeof(chunk16));
-    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
+    assert(length <= longest_short_word);
+    const chunk16 mask = load_sixteen(ones_then_zeros.data() + longest_short_word - length);
     return load_sixteen(word) & mask;
+}
+
+// The same for a word of any length.
+inline chunk16 start_of_word(const char *word, std::size_t length)
+{
+    return start_of_short_word(word, std::min(length, sizeof(chunk16)));
 }
 
 // Compared as numbers: a word's first eight bytes, zeros behind a shorter
@@ -175,14 +188,15 @@ class other_words {
     explicit other_words(const checks_and_trailers &checks) : checks_(checks) {}
 
     // Gives put_text the writer of the output of the word from word to
-    // word_end, which begins with no nine digits; false, writing nothing,
-    // when the loop must stop before it, as before an exit word.  There is
-    // room for one word's output.
+    // word_end, which begins with no nine digits and is no longer than
+    // longest_short_word; false, writing nothing, when the loop must stop
+    // before it, as before an exit word.  There is room for one word's
+    // output.
     template <class Put>
     [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
     {
         const auto length = static_cast<std::size_t>(word_end - word);
-        store_sixteen(start_.data(), start_of_word(word, length));
+        store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;
         put_text([this](char *out) { return put_general_result(out, start_, checks_); });

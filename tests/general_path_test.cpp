@@ -1,6 +1,6 @@
-// The general path against the rule's plain texts: every byte's value text,
-// the check character and trailer of every check value, and the result of
-// every byte at every position, in either line end.
+// The general path against the rule's plain texts: a word's start, every
+// byte's value text, the check character and trailer of every check value,
+// and the result of every byte at every position, in either line end.
 #include "dialogue_text.hpp"
 #include "general_path.hpp"
 #include "isbn10.hpp"
@@ -23,6 +23,31 @@ TEST(value_texts, are_each_bytes_digit_value_in_decimal)
                                folvane::value_texts.sizes[at]);
         EXPECT_EQ(text, std::to_string(folvane::digit_value(static_cast<char>(code))))
             << "code " << code;
+    }
+}
+
+// A word's start keeps its own bytes and zeros the rest, at every length
+// that each form takes: a short word's up to the longest, any word's
+// beyond it.
+TEST(start_of_word, keeps_the_words_bytes_and_zeros_those_behind_it)
+{
+    std::array<char, 64> text{};
+    for (std::size_t at = 0; at < text.size(); ++at)
+        text[at] = static_cast<char>(0x80 + at);
+    const auto start_of = [](folvane::chunk16 bytes) {
+        folvane::word_start start{};
+        folvane::store_sixteen(start.data(), bytes);
+        return start;
+    };
+    for (std::size_t length = 0; length <= 2 * folvane::longest_short_word; ++length) {
+        folvane::word_start expected{};
+        std::copy_n(text.begin(), std::min(length, expected.size()), expected.begin());
+        if (length <= folvane::longest_short_word) {
+            EXPECT_EQ(start_of(folvane::start_of_short_word(text.data(), length)), expected)
+                << "length " << length;
+        }
+        EXPECT_EQ(start_of(folvane::start_of_word(text.data(), length)), expected)
+            << "length " << length;
     }
 }
 
