@@ -160,11 +160,11 @@ class checks_and_trailers {
     std::array<std::size_t, entries> sizes_{};
 };
 
-// The result line for any word's start, then the next title line and prompt:
-// no more than longest_word_output bytes.  In line both where the dialogue
-// ends a word and where digit_words hands one over, since a call costs
-// more than its body's copies.
-[[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
+// The result line for any nine bytes, a word's first nine or its start's,
+// then the next title line and prompt: no more than longest_word_output
+// bytes.  In line both where the dialogue ends a word and where digit_words
+// hands one over, since a call costs more than its body's copies.
+[[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
                                                        const checks_and_trailers &checks)
 {
     std::memcpy(out, result_start.data(), result_start.size());
@@ -172,12 +172,18 @@ class checks_and_trailers {
     std::size_t at = 0;    // behind out, where the next text goes
     std::uint32_t sum = 0; // less the least sum
     for (std::size_t i = 0; i < isbn10_body_size; ++i) {
-        const auto code = static_cast<unsigned char>(start[i]);
+        const auto code = static_cast<unsigned char>(body[i]);
         std::memcpy(out + at, value_texts.texts[code].data(), longest_value_text);
         at += value_texts.sizes[code];
         sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][code]);
     }
     return checks.put(out + at, isbn10_check_values_by_sum[sum]);
+}
+
+[[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
+                                                       const checks_and_trailers &checks)
+{
+    return put_general_result(out, isbn10_body(start.data(), isbn10_body_size), checks);
 }
 
 // The general path for a word that digit_words finds whole among digit
@@ -196,10 +202,19 @@ class other_words {
     [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
     {
         const auto length = static_cast<std::size_t>(word_end - word);
-        store_sixteen(start_.data(), start_of_short_word(word, length));
-        if (is_exit_word(start_, length))
-            return false;
-        put_text([this](char *out) { return put_general_result(out, start_, checks_); });
+        // A word of nine bytes or more gives them as they stand, and is no
+        // exit word; only a shorter one needs zeros behind it.
+        static_assert(longest_exit_word < isbn10_body_size);
+        const char *body = word;
+        if (length < isbn10_body_size) {
+            store_sixteen(start_.data(), start_of_short_word(word, length));
+            if (is_exit_word(start_, length))
+                return false;
+            body = start_.data();
+        }
+        put_text([this, body](char *out) {
+            return put_general_result(out, isbn10_body(body, isbn10_body_size), checks_);
+        });
         return true;
     }
 
