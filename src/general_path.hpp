@@ -160,10 +160,34 @@ class checks_and_trailers {
     std::array<std::size_t, entries> sizes_{};
 };
 
-// The result line for any nine bytes, a word's first nine or its start's,
-// then the next title line and prompt: no more than longest_word_output
-// bytes.  In line both where the dialogue ends a word and where digit_words
-// hands one over, since a call costs more than its body's copies.
+// The texts of the zeros behind a word of so many bytes, up to the ninth,
+// one after the other, padded to whole chunks, their length and their
+// weighted values' sum: one copy and two constants to add, where each zero
+// apart takes a byte's five instructions.
+template <std::size_t word_size>
+inline constexpr auto zeros_behind = [] {
+    constexpr std::size_t zeros = isbn10_body_size - word_size;
+    constexpr std::size_t chunks = (zeros * value_texts.sizes[0] - 1) / sizeof(chunk16) + 1;
+    struct texts_of_zeros {
+        std::array<char, chunks * sizeof(chunk16)> texts{};
+        std::size_t size = 0;
+        std::uint32_t sum = 0;
+    } behind;
+    for (std::size_t i = word_size; i < isbn10_body_size; ++i) {
+        const std::array<char, longest_value_text> &text = value_texts.texts[0];
+        std::copy_n(text.begin(), value_texts.sizes[0], behind.texts.begin() + behind.size);
+        behind.size += value_texts.sizes[0];
+        behind.sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][0]);
+    }
+    return behind;
+}();
+
+// The result line for nine bytes, a word's first nine or its start's, of
+// which those from the word's size on are zeros, then the next title line
+// and prompt: no more than longest_word_output bytes.  In line both where
+// the dialogue ends a word and where digit_words hands one over, since a
+// call costs more than its body's copies.
+template <std::size_t word_size = isbn10_body_size>
 [[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
                                                        const checks_and_trailers &checks)
 {
@@ -171,11 +195,17 @@ class checks_and_trailers {
     out += result_start.size();
     std::size_t at = 0;    // behind out, where the next text goes
     std::uint32_t sum = 0; // less the least sum
-    for (std::size_t i = 0; i < isbn10_body_size; ++i) {
+    for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
         std::memcpy(out + at, value_texts.texts[code].data(), longest_value_text);
         at += value_texts.sizes[code];
         sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][code]);
+    }
+    if constexpr (word_size < isbn10_body_size) {
+        constexpr auto &behind = zeros_behind<word_size>;
+        std::memcpy(out + at, behind.texts.data(), behind.texts.size());
+        at += behind.size;
+        sum += behind.sum;
     }
     return checks.put(out + at, isbn10_check_values_by_sum[sum]);
 }
@@ -203,7 +233,8 @@ class other_words {
     {
         const auto length = static_cast<std::size_t>(word_end - word);
         // A word of nine bytes or more gives them as they stand, and is no
-        // exit word; only a shorter one needs zeros behind it.
+        // exit word; only a shorter one needs zeros behind it, and one no
+        // longer than the longest exit word has their texts written at once.
         static_assert(longest_exit_word < isbn10_body_size);
         const char *body = word;
         if (length < isbn10_body_size) {
@@ -212,8 +243,11 @@ class other_words {
                 return false;
             body = start_.data();
         }
-        put_text([this, body](char *out) {
-            return put_general_result(out, isbn10_body(body, isbn10_body_size), checks_);
+        put_text([this, body, length](char *out) {
+            if (length > longest_exit_word)
+                return put_general_result(out, isbn10_body(body, isbn10_body_size), checks_);
+            return put_general_result<longest_exit_word>(
+                out, isbn10_body(start_.data(), isbn10_body_size), checks_);
         });
         return true;
     }

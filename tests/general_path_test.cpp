@@ -76,8 +76,9 @@ TEST(checks_and_trailers, write_the_check_character_of_every_check_value_and_the
 
 // The result of any word's start against the rule's plain text, with every
 // byte value at every position among bytes that pull the sum up or down as
-// far as it goes, zeros as behind a short word, and digits; and on starts of
-// one byte value throughout.
+// far as it goes, zeros as behind a short word, and digits; on starts of one
+// byte value throughout, and as long as the longest exit word with zeros
+// behind, which are also written with the zeros' texts at once.
 TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_position)
 {
     std::vector<folvane::word_start> starts;
@@ -92,6 +93,9 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
     for (int code = 0; code < 256; ++code) {
         folvane::word_start start{};
         std::fill_n(start.begin(), folvane::isbn10_body_size, static_cast<char>(code));
+        starts.push_back(start);
+        start = {};
+        std::fill_n(start.begin(), folvane::longest_exit_word, static_cast<char>(code));
         starts.push_back(start);
     }
     for (std::string_view line_end : {"\n", "\r\n"}) {
@@ -111,6 +115,20 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                       expected)
                 << std::string_view(start.data(), folvane::isbn10_body_size) << ", line end of "
                 << line_end.size();
+            // The same where the bytes behind the longest exit word's length
+            // are known to be zeros.
+            if (std::all_of(start.begin() + folvane::longest_exit_word,
+                            start.begin() + folvane::isbn10_body_size,
+                            [](char byte) { return byte == 0; })) {
+                out.fill('?');
+                const char *const short_end =
+                    folvane::put_general_result<folvane::longest_exit_word>(out.data(), body,
+                                                                            checks);
+                ASSERT_EQ(
+                    std::string_view(out.data(), static_cast<std::size_t>(short_end - out.data())),
+                    expected)
+                    << "short " << std::string_view(start.data(), folvane::longest_exit_word);
+            }
         }
     }
 }
