@@ -1,6 +1,7 @@
-// The general path: what is done with a word that is no digit word, from a
-// copy of the word's start: whether it is an exit word, and, for any other,
-// its result line with the decimal value of each of its first nine bytes.
+// The general path: what is done with a word that is no digit word, from
+// its first nine bytes, or a copy of a shorter word's start with zeros
+// behind it: whether it is an exit word, and, for any other, its result line
+// with the decimal value of each of those nine bytes.
 #pragma once
 
 #include "chunk.hpp"
