@@ -1,6 +1,7 @@
-// The general path: what is done with a word that is no digit word, from a
-// copy of the word's start: whether it is an exit word, and, for any other,
-// its result line with the decimal value of each of its first nine bytes.
+// The general path: what is done with a word that is no digit word, from
+// its first nine bytes, or a copy of a shorter word's start with zeros
+// behind it: whether it is an exit word, and, for any other, its result line
+// with the decimal value of each of those nine bytes.
 #pragma once
 
 #include "chunk.hpp"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,20 +47,32 @@ inline constexpr auto exit_words_first_eight = [] {
 // in one store, and the first eight loaded as one number.
 using word_start = std::array<char, sizeof(chunk16)>;
 
+// The longest word whose start start_of_short_word makes.
+inline constexpr std::size_t longest_short_word = 2 * sizeof(chunk16);
+
 // The sixteen bytes at word, which must be readable, with those from
-// length on zeroed: the bytes masked by sixteen of a table of 0xFF bytes
-// then zeros, which takes fewer instructions than a comparison of each
-// byte's place with the length.
-inline chunk16 start_of_word(const char *word, std::size_t length)
+// length on zeroed, for a word no longer than longest_short_word, as the
+// loop of digit words finds among its 32 bytes: the bytes masked by sixteen
+// of a table of 0xFF bytes then zeros, taken from as far into it as the
+// word is short, which takes fewer instructions than a comparison of each
+// byte's place with the length, and, as the table holds a 0xFF byte for
+// every byte of such a word, no bound of the length to sixteen.
+inline chunk16 start_of_short_word(const char *word, std::size_t length)
 {
     static constexpr auto ones_then_zeros = [] {
-        std::array<char, 2 * sizeof(chunk16)> bytes{};
-        std::fill_n(bytes.begin(), sizeof(chunk16), '\xFF');
+        std::array<char, longest_short_word + sizeof(chunk16)> bytes{};
+        std::fill_n(bytes.begin(), longest_short_word, '\xFF');
         return bytes;
     }();
-    const std::size_t kept = std::min(length, sizeof(chunk16));
-    const chunk16 mask = load_sixteen(ones_then_zeros.data() + sizeof(chunk16) - kept);
+    assert(length <= longest_short_word);
+    const chunk16 mask = load_sixteen(ones_then_zeros.data() + longest_short_word - length);
     return load_sixteen(word) & mask;
+}
+
+// The same for a word of any length.
+inline chunk16 start_of_word(const char *word, std::size_t length)
+{
+    return start_of_short_word(word, std::min(length, sizeof(chunk16)));
 }
 
 // Compared as numbers: a word's first eight bytes, zeros behind a shorter
@@ -79,10 +93,14 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
 // longest_value_text bytes so that each is copied whole, and apart from
 // them their lengths, as wide as an offset into the output, so that each is
 // added to one straight from the table: one instruction, where a narrower
-// length in the text's entry takes g++ two.
+// length in the text's entry takes g++ two.  Beside them, each byte's
+// weighted value at each position (isbn10_weighted_value), added to the
+// sum straight from the table too: the three in one table, which one
+// register finds.
 struct value_texts_by_code {
     std::array<std::array<char, longest_value_text>, 256> texts{};
     std::array<std::size_t, 256> sizes{};
+    std::array<std::array<std::int32_t, 256>, isbn10_body_size> weighted_values{};
 };
 
 inline constexpr auto value_texts = [] {
@@ -98,11 +116,14 @@ inline constexpr auto value_texts = [] {
             if (magnitude >= power)
                 text[size++] = static_cast<char>('0' + magnitude / power % 10);
         text[size++] = static_cast<char>('0' + magnitude % 10);
+        for (std::size_t position = 0; position < isbn10_body_size; ++position)
+            table.weighted_values[position][code] =
+                isbn10_weighted_value(position, static_cast<char>(code));
     }
     return table;
 }();
 
-// The check character of each check class with the result's trailer
+// The check character of each check value with the result's trailer
 // behind it, in the output's line ends, made once for each dialogue: one
 // copy of a fixed length and one length to add, where the two apart take
 // two copies and two lengths.
@@ -110,21 +131,22 @@ class checks_and_trailers {
   public:
     explicit checks_and_trailers(const result_layout &layout)
     {
-        for (std::size_t check_class = 0; check_class < texts_.size(); ++check_class) {
-            const check_character_text &check = check_characters_by_class[check_class];
-            char *const text = texts_[check_class].data();
-            std::memcpy(text, check.text.data(), check.size);
-            sizes_[check_class] =
-                static_cast<std::size_t>(layout.put_result_trailer(text + check.size) - text);
+        for (int value = 1; value <= isbn10_largest_check_value; ++value) {
+            const std::string_view check = check_character(value);
+            const auto at = static_cast<std::size_t>(value);
+            char *const text = texts_[at].data();
+            std::memcpy(text, check.data(), check.size());
+            sizes_[at] =
+                static_cast<std::size_t>(layout.put_result_trailer(text + check.size()) - text);
         }
     }
 
-    // Writes the check character of the class and the trailer at out, and
-    // returns where they end.
-    char *put(char *out, std::size_t check_class) const
+    // Writes the check character of the check value and the trailer at
+    // out, and returns where they end.
+    char *put(char *out, std::size_t check_value) const
     {
-        std::memcpy(out, texts_[check_class].data(), copied);
-        return out + sizes_[check_class];
+        std::memcpy(out, texts_[check_value].data(), copied);
+        return out + sizes_[check_value];
     }
 
   private:
@@ -133,29 +155,66 @@ class checks_and_trailers {
     static constexpr std::size_t copied = longest_check_character + longest_result_trailer;
     static constexpr std::size_t entry_size = 64;
     static_assert(copied <= entry_size);
+    static constexpr std::size_t entries = isbn10_largest_check_value + 1;
 
-    std::array<std::array<char, entry_size>, isbn10_check_classes> texts_{};
-    std::array<std::size_t, isbn10_check_classes> sizes_{};
+    std::array<std::array<char, entry_size>, entries> texts_{};
+    std::array<std::size_t, entries> sizes_{};
 };
 
-// The result line for any word's start, then the next title line and prompt:
-// no more than longest_word_output bytes.  In line both where the dialogue
-// ends a word and where digit_words hands one over, since a call costs
-// more than its body's copies.
-[[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
+// The texts of the zeros behind a word of so many bytes, up to the ninth,
+// one after the other, padded to whole chunks, their length and their
+// weighted values' sum: one copy and two constants to add, where each zero
+// apart takes a byte's five instructions.
+template <std::size_t word_size>
+inline constexpr auto zeros_behind = [] {
+    constexpr std::size_t zeros = isbn10_body_size - word_size;
+    constexpr std::size_t chunks = (zeros * value_texts.sizes[0] - 1) / sizeof(chunk16) + 1;
+    struct texts_of_zeros {
+        std::array<char, chunks * sizeof(chunk16)> texts{};
+        std::size_t size = 0;
+        std::uint32_t sum = 0;
+    } behind;
+    for (std::size_t i = word_size; i < isbn10_body_size; ++i) {
+        const std::array<char, longest_value_text> &text = value_texts.texts[0];
+        std::copy_n(text.begin(), value_texts.sizes[0], behind.texts.begin() + behind.size);
+        behind.size += value_texts.sizes[0];
+        behind.sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][0]);
+    }
+    return behind;
+}();
+
+// The result line for nine bytes, a word's first nine or its start's, of
+// which those from the word's size on are zeros, then the next title line
+// and prompt: no more than longest_word_output bytes.  In line both where
+// the dialogue ends a word and where digit_words hands one over, since a
+// call costs more than its body's copies.
+template <std::size_t word_size = isbn10_body_size>
+[[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
                                                        const checks_and_trailers &checks)
 {
     std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
-    std::size_t at = 0; // behind out, where the next text goes
-    for (std::size_t i = 0; i < isbn10_body_size; ++i) {
-        const auto code = static_cast<unsigned char>(start[i]);
+    std::size_t at = 0;    // behind out, where the next text goes
+    std::uint32_t sum = 0; // less the least sum
+    for (std::size_t i = 0; i < word_size; ++i) {
+        const auto code = static_cast<unsigned char>(body[i]);
         std::memcpy(out + at, value_texts.texts[code].data(), longest_value_text);
         at += value_texts.sizes[code];
+        sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][code]);
     }
-    const int sum = isbn10_weighted_sum(first_eight_in_text_order(load_sixteen(start.data())),
-                                        start[isbn10_body_size - 1]);
-    return checks.put(out + at, isbn10_check_class(sum));
+    if constexpr (word_size < isbn10_body_size) {
+        constexpr auto &behind = zeros_behind<word_size>;
+        std::memcpy(out + at, behind.texts.data(), behind.texts.size());
+        at += behind.size;
+        sum += behind.sum;
+    }
+    return checks.put(out + at, isbn10_check_values_by_sum[sum]);
+}
+
+[[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
+                                                       const checks_and_trailers &checks)
+{
+    return put_general_result(out, isbn10_body(start.data(), isbn10_body_size), checks);
 }
 
 // The general path for a word that digit_words finds whole among digit
@@ -166,17 +225,31 @@ class other_words {
     explicit other_words(const checks_and_trailers &checks) : checks_(checks) {}
 
     // Gives put_text the writer of the output of the word from word to
-    // word_end, which begins with no nine digits; false, writing nothing,
-    // when the loop must stop before it, as before an exit word.  There is
-    // room for one word's output.
+    // word_end, which begins with no nine digits and is no longer than
+    // longest_short_word; false, writing nothing, when the loop must stop
+    // before it, as before an exit word.  There is room for one word's
+    // output.
     template <class Put>
     [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
     {
         const auto length = static_cast<std::size_t>(word_end - word);
-        store_sixteen(start_.data(), start_of_word(word, length));
-        if (is_exit_word(start_, length))
-            return false;
-        put_text([this](char *out) { return put_general_result(out, start_, checks_); });
+        // A word of nine bytes or more gives them as they stand, and is no
+        // exit word; only a shorter one needs zeros behind it, and one no
+        // longer than the longest exit word has their texts written at once.
+        static_assert(longest_exit_word < isbn10_body_size);
+        const char *body = word;
+        if (length < isbn10_body_size) {
+            store_sixteen(start_.data(), start_of_short_word(word, length));
+            if (is_exit_word(start_, length))
+                return false;
+            body = start_.data();
+        }
+        put_text([this, body, length](char *out) {
+            if (length > longest_exit_word)
+                return put_general_result(out, isbn10_body(body, isbn10_body_size), checks_);
+            return put_general_result<longest_exit_word>(
+                out, isbn10_body(start_.data(), isbn10_body_size), checks_);
+        });
         return true;
     }
 

@@ -55,9 +55,8 @@ inline constexpr int isbn10_weights_sum = [] {
 inline constexpr int isbn10_largest_digit_sum = 9 * isbn10_weights_sum;
 
 // The codes of a body's first eight bytes weighted (10 down to 3) and
-// summed, given as one number, the first in the lowest byte: of digits, or
-// of any bytes with their top bits flipped.  Eight codes are weighted at
-// once: each multiplication sums four products in the top 16 bits of a
+// summed, given as one number, the first in the lowest byte.  Eight codes
+// are weighted at once: each multiplication sums four products in the top 16 bits of a
 // 64-bit number.
 constexpr std::uint64_t isbn10_first_eight_codes_sum(std::uint64_t first_eight)
 {
@@ -86,34 +85,13 @@ constexpr std::uint64_t isbn10_digit_codes_sum(std::uint64_t first_eight, char n
 inline constexpr std::uint64_t isbn10_zero_codes_sum = std::uint64_t{'0'} * isbn10_weights_sum;
 
 // No lane of those products, each at most the largest code times the
-// weights that it gathers, can reach 16 bits and carry into the next: not
-// for digits, nor for any byte (isbn10_weighted_sum).
+// weights that it gathers, can reach 16 bits and carry into the next.
 static_assert(0xFF * (10 + 8 + 6 + 4) + 0xFF * (9 + 7 + 5 + 3) < 1 << 16);
 static_assert((10 + 8 + 6 + 4) + (9 + 7 + 5 + 3) + isbn10_ninth_weight == isbn10_weights_sum);
 
-// What a byte's code with its top bit flipped exceeds its digit value by:
-// the flipped code reads the byte as a signed number plus 128, and the
-// digit value is that number less the code of '0'.
-inline constexpr int isbn10_flipped_code_excess = 128 + '0';
-
-// The weighted sum of any nine bytes' digit values, the one that
-// isbn10_check_value takes, given the first eight as one number, the first
-// in the lowest byte, and the ninth.  The first eight codes with their top
-// bits flipped, from 0 to 255, are weighted as digits' codes are, eight at
-// once, and what they exceed the values by taken off; the ninth's value is
-// weighted apart.
-constexpr int isbn10_weighted_sum(std::uint64_t first_eight, char ninth)
-{
-    constexpr std::uint64_t top_bits = 0x8080808080808080;
-    constexpr int first_eight_weights = isbn10_weights_sum - isbn10_ninth_weight;
-    return static_cast<int>(isbn10_first_eight_codes_sum(first_eight ^ top_bits)) -
-           isbn10_flipped_code_excess * first_eight_weights +
-           digit_value(ninth) * isbn10_ninth_weight;
-}
-
 // The least and the largest weighted sum of nine bytes: of 0x80 and of 0x7F
 // throughout.
-inline constexpr int isbn10_least_sum = -isbn10_flipped_code_excess * isbn10_weights_sum;
+inline constexpr int isbn10_least_sum = (-0x80 - '0') * isbn10_weights_sum;
 inline constexpr int isbn10_largest_sum = (0x7F - '0') * isbn10_weights_sum;
 
 // The longest text of a check character, "21".
@@ -130,48 +108,31 @@ constexpr std::string_view check_character(int check_value)
     return {texts.data() + longest_check_character * value, value >= 12 ? 2u : 1u};
 }
 
-// The number of check classes (isbn10_check_class).
-inline constexpr std::size_t isbn10_check_classes = 64;
+// The number of the weighted sums that nine bytes can have.
+inline constexpr std::size_t isbn10_sums = std::size_t{isbn10_largest_sum - isbn10_least_sum} + 1;
 
-// A number below isbn10_check_classes for each weighted sum of nine bytes,
-// which two sums share only if they have the same check value: found with
-// no division, which takes more instructions.  The sum is shifted up by
-// 2^14, which leaves every sum positive and sets bit 14 for those that
-// were not negative, whose check values follow another rule; that bit
-// becomes the class's bit 5.  The shifted sum times 2^32 / 11 rounded up,
-// kept to 32 bits, is its remainder on division by 11 as a fraction of
-// 2^32, and a little more; the top five bits of that tell the remainders
-// apart.
-constexpr std::size_t isbn10_check_class(int weighted_sum)
+// A byte's digit value times the weight of its position in a body, less, at
+// the first position, the least sum: so the nine summed give the body's
+// weighted sum less the least, from 0 to isbn10_sums - 1, a table's index,
+// in one addition a byte.
+constexpr std::int32_t isbn10_weighted_value(std::size_t position, char character)
 {
-    constexpr int shift = 1 << 14;
-    static_assert(isbn10_least_sum + shift >= 0 && isbn10_largest_sum < shift);
-    const auto shifted = static_cast<std::uint32_t>(weighted_sum + shift);
-    constexpr std::uint32_t eleventh = 0xFFFF'FFFFU / 11 + 1;
-    const std::uint32_t fraction = shifted * eleventh;
-    return fraction >> 27 | (shifted >> 9 & 32);
+    const int weight = static_cast<int>(isbn10_body_size + 1 - position);
+    return digit_value(character) * weight - (position == 0 ? isbn10_least_sum : 0);
 }
 
-// The check character's text, padded to longest_check_character bytes so
-// that it is copied whole, and its length.
-struct check_character_text {
-    std::array<char, longest_check_character> text{};
-    std::uint16_t size = 0;
-};
-
-// The check character of each check class.  Eleven negative sums in a row
-// and eleven that are not have every remainder on division by 11, and so
-// find every class; all the sums of a class have its check value.
-inline constexpr auto check_characters_by_class = [] {
-    std::array<check_character_text, isbn10_check_classes> texts{};
-    for (int sum = -11; sum <= 10; ++sum) {
-        const std::string_view check = check_character(isbn10_check_value_of_sum(sum));
-        check_character_text &t = texts[isbn10_check_class(sum)];
-        std::copy(check.begin(), check.end(), t.text.begin());
-        t.size = static_cast<std::uint16_t>(check.size());
-    }
-    return texts;
+// The check value of every weighted sum of nine bytes, by the sum less the
+// least: the division by 11 done once for each sum, not for each word.
+inline constexpr auto isbn10_check_values_by_sum = [] {
+    std::array<std::uint8_t, isbn10_sums> values{};
+    for (std::size_t at = 0; at < values.size(); ++at)
+        values[at] = static_cast<std::uint8_t>(
+            isbn10_check_value_of_sum(static_cast<int>(at) + isbn10_least_sum));
+    return values;
 }();
+
+// The largest check value, 21: 11 less the most negative remainder.
+inline constexpr int isbn10_largest_check_value = 21;
 
 // The check characters of bodies of nine decimal digits, by their weighted
 // sums: for digits a check character is always one byte, and the division by

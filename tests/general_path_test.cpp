@@ -1,15 +1,17 @@
-// The general path's tables against the rule's plain texts: every byte's
-// value text, and the check character and trailer of every weighted sum that
-// nine bytes can have, in either line end.
+// The general path against the rule's plain texts: a word's start, every
+// byte's value text, the check character and trailer of every check value,
+// and the result of every byte at every position, in either line end.
 #include "dialogue_text.hpp"
 #include "general_path.hpp"
 #include "isbn10.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -24,23 +26,109 @@ TEST(value_texts, are_each_bytes_digit_value_in_decimal)
     }
 }
 
-TEST(checks_and_trailers, write_the_check_character_of_every_sum_and_the_trailer)
+// A word's start keeps its own bytes and zeros the rest, at every length
+// that each form takes: a short word's up to the longest, any word's
+// beyond it.
+TEST(start_of_word, keeps_the_words_bytes_and_zeros_those_behind_it)
+{
+    std::array<char, 64> text{};
+    for (std::size_t at = 0; at < text.size(); ++at)
+        text[at] = static_cast<char>(0x80 + at);
+    const auto start_of = [](folvane::chunk16 bytes) {
+        folvane::word_start start{};
+        folvane::store_sixteen(start.data(), bytes);
+        return start;
+    };
+    for (std::size_t length = 0; length <= 2 * folvane::longest_short_word; ++length) {
+        folvane::word_start expected{};
+        std::copy_n(text.begin(), std::min(length, expected.size()), expected.begin());
+        if (length <= folvane::longest_short_word) {
+            EXPECT_EQ(start_of(folvane::start_of_short_word(text.data(), length)), expected)
+                << "length " << length;
+        }
+        EXPECT_EQ(start_of(folvane::start_of_word(text.data(), length)), expected)
+            << "length " << length;
+    }
+}
+
+// The trailer of a result in a line end.
+std::string trailer_in(std::string_view line_end)
+{
+    const std::string end(line_end);
+    return end + end + "Folvane" + end + "Enter Upper Range: 978";
+}
+
+TEST(checks_and_trailers, write_the_check_character_of_every_check_value_and_the_trailer)
 {
     for (std::string_view line_end : {"\n", "\r\n"}) {
         const folvane::result_layout layout(line_end);
         const folvane::checks_and_trailers checks(layout);
-        const std::string trailer = std::string(line_end) + std::string(line_end) + "Folvane" +
-                                    std::string(line_end) + "Enter Upper Range: 978";
-        for (int sum = folvane::isbn10_least_sum; sum <= folvane::isbn10_largest_sum; ++sum) {
+        for (int value = 1; value <= folvane::isbn10_largest_check_value; ++value) {
             std::array<char, folvane::longest_word_output> out{};
             out.fill('?');
-            const char *const end = checks.put(out.data(), folvane::isbn10_check_class(sum));
-            const std::string expected =
-                std::string(folvane::check_character(folvane::isbn10_check_value_of_sum(sum))) +
-                trailer;
+            const char *const end = checks.put(out.data(), static_cast<std::size_t>(value));
+            ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(end - out.data())),
+                      std::string(folvane::check_character(value)) + trailer_in(line_end))
+                << "check value " << value << ", line end of " << line_end.size();
+        }
+    }
+}
+
+// The result of any word's start against the rule's plain text, with every
+// byte value at every position among bytes that pull the sum up or down as
+// far as it goes, zeros as behind a short word, and digits; on starts of one
+// byte value throughout, and as long as the longest exit word with zeros
+// behind, which are also written with the zeros' texts at once.
+TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_position)
+{
+    std::vector<folvane::word_start> starts;
+    for (const char others : {'\x80', '\x7F', '\0', '5'})
+        for (std::size_t position = 0; position < folvane::isbn10_body_size; ++position)
+            for (int code = 0; code < 256; ++code) {
+                folvane::word_start start{};
+                std::fill_n(start.begin(), folvane::isbn10_body_size, others);
+                start[position] = static_cast<char>(code);
+                starts.push_back(start);
+            }
+    for (int code = 0; code < 256; ++code) {
+        folvane::word_start start{};
+        std::fill_n(start.begin(), folvane::isbn10_body_size, static_cast<char>(code));
+        starts.push_back(start);
+        start = {};
+        std::fill_n(start.begin(), folvane::longest_exit_word, static_cast<char>(code));
+        starts.push_back(start);
+    }
+    for (std::string_view line_end : {"\n", "\r\n"}) {
+        const folvane::result_layout layout(line_end);
+        const folvane::checks_and_trailers checks(layout);
+        for (const folvane::word_start &start : starts) {
+            std::string expected = "ISBN=";
+            for (std::size_t p = 0; p < folvane::isbn10_body_size; ++p)
+                expected += std::to_string(folvane::digit_value(start[p]));
+            const folvane::isbn10_body body(start.data(), folvane::isbn10_body_size);
+            expected += std::string(folvane::check_character(folvane::isbn10_check_value(body)));
+            expected += trailer_in(line_end);
+            std::array<char, folvane::longest_word_output> out{};
+            out.fill('?');
+            const char *const end = folvane::put_general_result(out.data(), start, checks);
             ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(end - out.data())),
                       expected)
-                << "sum " << sum << ", line end of " << line_end.size();
+                << std::string_view(start.data(), folvane::isbn10_body_size) << ", line end of "
+                << line_end.size();
+            // The same where the bytes behind the longest exit word's length
+            // are known to be zeros.
+            if (std::all_of(start.begin() + folvane::longest_exit_word,
+                            start.begin() + folvane::isbn10_body_size,
+                            [](char byte) { return byte == 0; })) {
+                out.fill('?');
+                const char *const short_end =
+                    folvane::put_general_result<folvane::longest_exit_word>(out.data(), body,
+                                                                            checks);
+                ASSERT_EQ(
+                    std::string_view(out.data(), static_cast<std::size_t>(short_end - out.data())),
+                    expected)
+                    << "short " << std::string_view(start.data(), folvane::longest_exit_word);
+            }
         }
     }
 }

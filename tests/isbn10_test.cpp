@@ -1,5 +1,5 @@
 // The check rule: digit values, check values and characters for any nine
-// bytes, and the fast path's weighted sums and check classes against it.
+// bytes, and the fast paths' weighted sums and check values against it.
 #include "isbn10.hpp"
 
 #include "chunk.hpp"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -144,54 +145,67 @@ TEST(check_of_digits_held, agrees_with_check_of_digits_on_every_digit_body_tried
     }
 }
 
-// The weighted sum of eight bytes at once, against the rule's, with every
-// byte value at every position among bytes that pull the sum up or down as
-// far as it goes, and on bodies of one byte value throughout.
-TEST(isbn10_weighted_sum, is_the_rules_sum_for_every_byte_at_every_position)
+// The weighted values summed a byte at a time, the general path's sum,
+// against the rule's sum, with every byte value at every position among
+// bytes that pull the sum up or down as far as it goes, and on bodies of
+// one byte value throughout; and the check value looked up by each.
+TEST(isbn10_weighted_value, sums_to_the_rules_sum_for_every_byte_at_every_position)
 {
-    const auto sum_of = [](const std::array<char, 9> &body) {
-        return folvane::isbn10_weighted_sum(first_eight_of(body.data()), body[8]);
-    };
-    const auto rule_sum = [](const std::array<char, 9> &body) {
-        int sum = 0;
+    const auto check_of = [](const std::array<char, 9> &body) {
+        std::uint32_t sum = 0;
         for (std::size_t p = 0; p < 9; ++p)
-            sum += digit_value(body[p]) * static_cast<int>(10 - p);
-        return sum;
+            sum += static_cast<std::uint32_t>(folvane::isbn10_weighted_value(p, body[p]));
+        EXPECT_LT(sum, folvane::isbn10_check_values_by_sum.size());
+        const int rule_sum = [&] {
+            int weighted = 0;
+            for (std::size_t p = 0; p < 9; ++p)
+                weighted += digit_value(body[p]) * static_cast<int>(10 - p);
+            return weighted;
+        }();
+        EXPECT_EQ(static_cast<int>(sum) + folvane::isbn10_least_sum, rule_sum);
+        return int{folvane::isbn10_check_values_by_sum.at(sum)};
     };
-    for (const char others : {'\x80', '\x7F', '\0', '5'}) {
-        for (std::size_t position = 0; position < 9; ++position) {
+    std::vector<std::array<char, 9>> bodies;
+    for (const char others : {'\x80', '\x7F', '\0', '5'})
+        for (std::size_t position = 0; position < 9; ++position)
             for (int code = 0; code < 256; ++code) {
                 std::array<char, 9> body{};
                 body.fill(others);
                 body[position] = static_cast<char>(code);
-                ASSERT_EQ(sum_of(body), rule_sum(body))
-                    << "code " << code << " at " << position << " among " << int{others};
+                bodies.push_back(body);
             }
-        }
-    }
     for (int code = 0; code < 256; ++code) {
         std::array<char, 9> body{};
         body.fill(static_cast<char>(code));
-        ASSERT_EQ(sum_of(body), rule_sum(body)) << "code " << code << " throughout";
-        EXPECT_EQ(folvane::isbn10_check_value_of_sum(sum_of(body)),
-                  isbn10_check_value(isbn10_body(body.data(), 9)));
+        bodies.push_back(body);
     }
+    for (const std::array<char, 9> &body : bodies)
+        ASSERT_EQ(check_of(body), isbn10_check_value(isbn10_body(body.data(), 9)))
+            << std::string(body.data(), 9);
 }
 
-// Every weighted sum that nine bytes can have, from all 0x80 to all 0x7F,
-// lies in a class that only sums of its check value lie in.
-TEST(isbn10_check_class, holds_only_sums_of_one_check_value)
+// The least and largest sums, which bound the table, are those of the bytes
+// that pull each byte's value down and up the furthest; every sum between
+// finds its own check value, and none lies beyond the largest, which bounds
+// the tables of check texts.
+TEST(isbn10_check_values_by_sum, span_every_sum_nine_bytes_can_have)
 {
-    EXPECT_EQ(folvane::isbn10_least_sum, digit_value('\x80') * folvane::isbn10_weights_sum);
-    EXPECT_EQ(folvane::isbn10_largest_sum, digit_value('\x7F') * folvane::isbn10_weights_sum);
-    std::array<int, folvane::isbn10_check_classes> class_value{};
+    int least_value = 0;
+    int largest_value = 0;
+    for (int code = 0; code < 256; ++code) {
+        least_value = std::min(least_value, digit_value(static_cast<char>(code)));
+        largest_value = std::max(largest_value, digit_value(static_cast<char>(code)));
+    }
+    EXPECT_EQ(folvane::isbn10_least_sum, least_value * folvane::isbn10_weights_sum);
+    EXPECT_EQ(folvane::isbn10_largest_sum, largest_value * folvane::isbn10_weights_sum);
+    ASSERT_EQ(
+        folvane::isbn10_check_values_by_sum.size(),
+        static_cast<std::size_t>(folvane::isbn10_largest_sum - folvane::isbn10_least_sum + 1));
     for (int sum = folvane::isbn10_least_sum; sum <= folvane::isbn10_largest_sum; ++sum) {
-        const std::size_t check_class = folvane::isbn10_check_class(sum);
-        ASSERT_LT(check_class, class_value.size()) << "sum " << sum;
-        const int value = folvane::isbn10_check_value_of_sum(sum);
-        if (class_value[check_class] == 0)
-            class_value[check_class] = value;
-        ASSERT_EQ(class_value[check_class], value) << "sum " << sum << ", class " << check_class;
+        const auto at = static_cast<std::size_t>(sum - folvane::isbn10_least_sum);
+        const int value = folvane::isbn10_check_values_by_sum[at];
+        ASSERT_EQ(value, folvane::isbn10_check_value_of_sum(sum)) << "sum " << sum;
+        ASSERT_LE(value, folvane::isbn10_largest_check_value) << "sum " << sum;
     }
 }
 
