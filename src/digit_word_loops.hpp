@@ -106,8 +106,7 @@ template <class Writer>
 
 // Puts the results of the words from p on while they are digit words of
 // length bytes, more than a chunk, each followed by one byte of white space,
-// and the slots have room; returns where it stopped.  Their first sixteen
-// bytes are tested here, the rest by is_digit_word_of_length.  The words of a file of
+// and the slots have room; returns where it stopped.  The words of a file of
 // long digit words of one length, tested for it with no search.
 template <class Writer>
 [[gnu::noinline]] const char *take_long_digit_words(const Writer given, const char *p,
@@ -115,12 +114,15 @@ template <class Writer>
                                                     output_block &output)
 {
     Writer writer = given;
-    for (chunk16 bytes = load_sixteen(p);
-         writer.has_room() && begins_with_nine_digits(bytes) &&
-         !any_flag_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
-         bytes = load_sixteen(p)) {
-        writer.put(bytes, check_of_digits);
-        p += length + 1;
+    if (length >= sizeof(chunk16) && length <= longest_word_of_length) {
+        for (chunk16 bytes = load_sixteen(p);
+             writer.has_room() && begins_with_nine_digits(bytes) &&
+             input.get() - p > static_cast<std::ptrdiff_t>(length) &&
+             is_word_of_length(p, bytes, length);
+             bytes = load_sixteen(p)) {
+            writer.put(bytes, check_of_digits);
+            p += length + 1;
+        }
     }
     writer.hand_back(output);
     return p;

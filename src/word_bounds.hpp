@@ -36,25 +36,56 @@ struct word_bounds {
 // the searches cost no more a byte than the test.
 inline constexpr std::size_t longest_word_of_length = 256;
 
-// Whether the word at p, whose first sixteen bytes hold no white space, is
-// length bytes long and followed by one byte of white space, where length
-// is at least sixteen and the word ends before the input's end: one test of
-// its chunks from the seventeenth byte on, two to a turn, the last loaded to
-// end where the word ends, and of the two bytes behind it.
-[[gnu::noinline]] bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
+// Whether the word at p is length bytes long and followed by one byte of
+// white space, byte by byte: the plain form of the test below, which it
+// leaves the words to that hold bytes below the space.
+[[gnu::noinline]] bool is_word_of_length_bytewise(const char *p, std::size_t length)
+{
+    for (std::size_t at = 0; at < length; ++at)
+        if (is_white_space(p[at]))
+            return false;
+    return is_white_space(p[length]) && !is_white_space(p[length + 1]);
+}
+
+// The white space flags of the sixteen bytes that end two bytes behind a
+// word of the length tested: the word's last fourteen bytes, the white byte
+// behind it, and the next word's first.
+inline constexpr chunk16 flags_of_word_end = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0};
+
+// The same, given the word's first sixteen bytes, where length is at least
+// sixteen and the two bytes behind the word can be read.  No white space
+// lies above the space, so the least of the word's bytes before its last
+// fourteen tells that none of them is white space: one instruction a chunk,
+// where their flags take four.  Their chunks overlap as the length needs,
+// from the last, which ends where the last fourteen begin, back to the first
+// sixteen bytes, which are given.  The sixteen bytes at the word's end are
+// tested for their flags.  A word that holds a byte below the space is left
+// to the plain test, which its end would have to pass first.
+[[gnu::always_inline]] inline bool is_word_of_length(const char *p, chunk16 first_sixteen,
+                                                    std::size_t length)
 {
     constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
-    const char *const word_end = p + length;
-    if (length < sizeof(chunk16) || length > longest_word_of_length || word_end >= input.get() ||
-        !is_white_space(*word_end) || is_white_space(word_end[1]))
+    constexpr std::ptrdiff_t end_size = size - 2;
+    chunk16 least = first_sixteen;
+    for (auto at = static_cast<std::ptrdiff_t>(length) - end_size - size; at > 0; at -= size)
+        least = lesser_bytes(least, load_sixteen(p + at));
+    const chunk16 end_misfit =
+        white_space_flags(load_sixteen(p + length - end_size)) ^ flags_of_word_end;
+    if (!any_flag_set(end_misfit | at_most_space_flags(least))) [[likely]]
+        return true;
+    return !any_flag_set(end_misfit) && is_word_of_length_bytewise(p, length);
+}
+
+// Whether the word at p, which begins with nine digits, is length bytes long
+// and followed by one byte of white space, where the word ends before the
+// input's end and length is from sixteen to the longest tested.  Out of
+// line, for the loop of digit words, which meets few such words.
+[[gnu::noinline]] bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
+{
+    if (length < sizeof(chunk16) || length > longest_word_of_length ||
+        input.get() - p <= static_cast<std::ptrdiff_t>(length))
         return false;
-    chunk16 white = white_space_flags(load_sixteen(word_end - size));
-    const char *q = p + size;
-    for (; word_end - q > 2 * size; q += 2 * size)
-        white |= white_space_flags(load_sixteen(q)) | white_space_flags(load_sixteen(q + size));
-    if (word_end - q > size)
-        white |= white_space_flags(load_sixteen(q));
-    return !any_flag_set(white);
+    return is_word_of_length(p, load_sixteen(p), length);
 }
 
 // The bounds of the word at p, which begins with nine digits, if its end
