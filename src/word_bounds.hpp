@@ -9,6 +9,7 @@
 #include "isbn10.hpp"
 #include "marked_input.hpp"
 #include "white_space_search.hpp"
+#include "word_of_length.hpp"
 #include "word_shape.hpp"
 
 #include <bit>
@@ -35,46 +36,6 @@ struct word_bounds {
 // The longest word that is tested for the length of the last: beyond it
 // the searches cost no more a byte than the test.
 inline constexpr std::size_t longest_word_of_length = 256;
-
-// Whether the word at p is length bytes long and followed by one byte of
-// white space, byte by byte: the plain form of the test below, which it
-// leaves the words to that hold bytes below the space.
-[[gnu::noinline]] bool is_word_of_length_bytewise(const char *p, std::size_t length)
-{
-    for (std::size_t at = 0; at < length; ++at)
-        if (is_white_space(p[at]))
-            return false;
-    return is_white_space(p[length]) && !is_white_space(p[length + 1]);
-}
-
-// The white space flags of the sixteen bytes that end two bytes behind a
-// word of the length tested: the word's last fourteen bytes, the white byte
-// behind it, and the next word's first.
-inline constexpr chunk16 flags_of_word_end = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0};
-
-// The same, given the word's first sixteen bytes, where length is at least
-// sixteen and the two bytes behind the word can be read.  No white space
-// lies above the space, so the least of the word's bytes before its last
-// fourteen tells that none of them is white space: one instruction a chunk,
-// where their flags take four.  Their chunks overlap as the length needs,
-// from the last, which ends where the last fourteen begin, back to the first
-// sixteen bytes, which are given.  The sixteen bytes at the word's end are
-// tested for their flags.  A word that holds a byte below the space is left
-// to the plain test, which its end would have to pass first.
-[[gnu::always_inline]] inline bool is_word_of_length(const char *p, chunk16 first_sixteen,
-                                                    std::size_t length)
-{
-    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
-    constexpr std::ptrdiff_t end_size = size - 2;
-    chunk16 least = first_sixteen;
-    for (auto at = static_cast<std::ptrdiff_t>(length) - end_size - size; at > 0; at -= size)
-        least = lesser_bytes(least, load_sixteen(p + at));
-    const chunk16 end_misfit =
-        white_space_flags(load_sixteen(p + length - end_size)) ^ flags_of_word_end;
-    if (!any_flag_set(end_misfit | at_most_space_flags(least))) [[likely]]
-        return true;
-    return !any_flag_set(end_misfit) && is_word_of_length_bytewise(p, length);
-}
 
 // Whether the word at p, which begins with nine digits, is length bytes long
 // and followed by one byte of white space, where the word ends before the

@@ -212,11 +212,13 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
 
 // Long digit words of one length, each read on its own and many to a
 // read, among words of the same length with white space among their first
-// sixteen bytes, among the rest, or a byte further on: only a digit word of
-// that length with one byte of white space behind it is one word.
+// sixteen bytes, among the rest, or a byte further on, with a byte below
+// the space among them, or with a letter among their first nine: only a
+// word of that length with one byte of white space behind it is one word,
+// and only one that begins with nine digits is a digit word.
 TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
 {
-    for (std::size_t length = 16; length <= 40; length += 3) {
+    for (std::size_t length = 16; length <= 70; length += 3) {
         std::string word;
         for (std::size_t i = 0; i < length; ++i)
             word += static_cast<char>('0' + (i * 3 + length) % 10);
@@ -229,6 +231,17 @@ TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
             c.add(word.substr(cut + 1), "\n");
             c.add(word, "\n");
             c.add(word, "\n\n");
+            c.add(word, "\n");
+            // A byte below the space, which is no white space, in a word
+            // of the length.
+            std::string low = word;
+            low[cut + 1] = round % 2 == 0 ? '\x1f' : '\x01';
+            c.add(low, "\n");
+            c.add(word, "\n");
+            // A word of the length that is no digit word.
+            std::string letter = word;
+            letter[round % 9] = 'x';
+            c.add(letter, "\n");
             c.add(word, "\n");
         }
         c.expect_in_reads_of({length + 1, 4093, std::string::npos},
