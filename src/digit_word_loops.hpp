@@ -114,7 +114,7 @@ template <class Writer>
                                                     output_block &output)
 {
     Writer writer = given;
-    if (length >= sizeof(chunk16) && length <= longest_word_of_length) {
+    if (length >= sizeof(chunk16)) {
         for (chunk16 bytes = load_sixteen(p);
              writer.has_room() && begins_with_nine_digits(bytes) &&
              input.get() - p > static_cast<std::ptrdiff_t>(length) &&

@@ -33,18 +33,17 @@ struct word_bounds {
     const char *next = nullptr;
 };
 
-// The longest word that is tested for the length of the last: beyond it
-// the searches cost no more a byte than the test.
-inline constexpr std::size_t longest_word_of_length = 256;
-
 // Whether the word at p, which begins with nine digits, is length bytes long
-// and followed by one byte of white space, where the word ends before the
-// input's end and length is from sixteen to the longest tested.  Out of
-// line, for the loop of digit words, which meets few such words.
+// and followed by one byte of white space, where length is at least
+// sixteen: false where the read does not hold the byte behind the word.  Its
+// end is tested first, so that a word shorter than the last, whose length
+// may be thousands of bytes, is not tested byte for byte as far as the
+// last one's end.  Out of line, for the loop of digit words, which meets few
+// such words.
 [[gnu::noinline]] bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
 {
-    if (length < sizeof(chunk16) || length > longest_word_of_length ||
-        input.get() - p <= static_cast<std::ptrdiff_t>(length))
+    if (length < sizeof(chunk16) || input.get() - p <= static_cast<std::ptrdiff_t>(length) ||
+        !is_white_space(p[length]))
         return false;
     return is_word_of_length(p, load_sixteen(p), length);
 }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -218,7 +219,11 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
 // and only one that begins with nine digits is a digit word.
 TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
 {
-    for (std::size_t length = 16; length <= 70; length += 3) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 16; length <= 70; length += 3)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), {257, 1000, 3000});
+    for (const std::size_t length : lengths) {
         std::string word;
         for (std::size_t i = 0; i < length; ++i)
             word += static_cast<char>('0' + (i * 3 + length) % 10);

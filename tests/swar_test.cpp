@@ -460,10 +460,10 @@ TEST(isbn10_digit_codes_sum, is_the_weighted_sum_of_every_digit_at_every_positio
     }
 }
 
-// A word of every length from a chunk to past the longest that the loop
-// tests, of bytes above the space, with a white byte and the next word's
-// start behind it, in as many bytes as it may read; then every byte at
-// every position of those in turn.  The test and its plain twin find the
+// A word of every length from a chunk to a hundred bytes, and a few longer
+// ones, of bytes above the space, with a white byte and the next word's
+// start behind it, in as many bytes as the test may read; then every byte
+// at every position of those in turn.  The test and its plain twin find the
 // length where the word has no white space, the byte behind it is white
 // space and the next is not, and a byte below the space anywhere in the
 // word is left to the twin.
@@ -472,7 +472,7 @@ TEST(is_word_of_length, agrees_with_its_plain_twin_on_every_byte_at_every_positi
     std::vector<std::size_t> lengths;
     for (std::size_t length = 16; length <= 100; ++length)
         lengths.push_back(length);
-    lengths.insert(lengths.end(), {255, 256, 257});
+    lengths.insert(lengths.end(), {255, 256, 257, 1000, 4099});
     for (const std::size_t length : lengths) {
         std::vector<char> bytes(length + 2);
         for (std::size_t i = 0; i < length; ++i)
@@ -480,6 +480,10 @@ TEST(is_word_of_length, agrees_with_its_plain_twin_on_every_byte_at_every_positi
         bytes[length] = '\n';
         bytes[length + 1] = '7';
         for (std::size_t position = 0; position < bytes.size(); ++position) {
+            // Past a hundred bytes, which hold every turn of the test's
+            // loops, the words' middles only now and then.
+            if (position > 100 && position + 100 < length && position % 7 != 0)
+                continue;
             const char kept = bytes[position];
             for (int code = 0; code < 256; ++code) {
                 bytes[position] = static_cast<char>(code);
