@@ -15,6 +15,7 @@
 #include "word_shape.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace folvane {
 
@@ -114,11 +115,16 @@ template <class Writer>
                                                     output_block &output)
 {
     Writer writer = given;
+    // A word of the length that starts before this place ends before the
+    // input's end, so that the read holds the byte behind it: one comparison
+    // a word, where the room left to the end took a subtraction and a move
+    // besides.  A number, not a pointer, since it may lie before the read.
+    const auto end = reinterpret_cast<std::uintptr_t>(input.get());
+    const std::uintptr_t end_of_starts = end > length ? end - length : 0;
     if (length >= sizeof(chunk16)) {
-        for (chunk16 bytes = load_sixteen(p);
-             writer.has_room() && begins_with_nine_digits(bytes) &&
-             input.get() - p > static_cast<std::ptrdiff_t>(length) &&
-             is_word_of_length(p, bytes, length);
+        for (chunk16 bytes = load_sixteen(p); writer.has_room() && begins_with_nine_digits(bytes) &&
+                                              reinterpret_cast<std::uintptr_t>(p) < end_of_starts &&
+                                              is_word_of_length(p, bytes, length);
              bytes = load_sixteen(p)) {
             writer.put(bytes, check_of_digits);
             p += length + 1;

@@ -254,4 +254,39 @@ TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
     }
 }
 
+// Long digit words of one length, read ten or nine to a read, each read
+// laid out as the one before, and last a read of fewer whose last word the
+// input's end cuts more than the mark's length short of that length: behind
+// the mark lies what the read before left there, the rest of a word of the
+// length and the white space behind it.  Only the read tells where the
+// input ends, both where the loop of long digit words takes the words from
+// the read's start and where a nine-digit word first leaves them to the
+// loop of digit words.
+TEST(digit_words, take_no_long_digit_word_from_what_an_earlier_read_left_behind_the_mark)
+{
+    constexpr std::size_t length = 100;
+    std::size_t seed = 1;
+    const auto digits = [&](std::size_t count) {
+        std::string word;
+        for (std::size_t i = 0; i < count; ++i) {
+            seed = seed * 1103515245 + 12345;
+            word += static_cast<char>('0' + seed / 65536 % 10);
+        }
+        return word;
+    };
+    for (const bool nine_digits_first : {false, true}) {
+        dialogue_case c;
+        const std::size_t long_words = nine_digits_first ? 9 : 10;
+        const std::size_t read_size = (nine_digits_first ? 10 : 0) + long_words * (length + 1);
+        for (std::size_t read = 0; read < 4; ++read) {
+            if (nine_digits_first)
+                c.add(digits(9), "\n");
+            for (std::size_t word = 0; word < (read < 3 ? long_words : 4); ++word)
+                c.add(digits(length), "\n");
+        }
+        c.add(digits(40), "");
+        c.expect_in_reads_of({read_size}, nine_digits_first ? "nine digits first, " : "");
+    }
+}
+
 } // namespace
