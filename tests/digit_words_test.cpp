@@ -67,6 +67,24 @@ struct dialogue_case {
     }
 };
 
+// Words of as many digits as asked, drawn from one sequence, the same on
+// every run.
+class random_digits {
+  public:
+    std::string operator()(std::size_t count)
+    {
+        std::string word;
+        for (std::size_t i = 0; i < count; ++i) {
+            seed_ = seed_ * 1103515245 + 12345;
+            word += static_cast<char>('0' + seed_ / 65536 % 10);
+        }
+        return word;
+    }
+
+  private:
+    std::size_t seed_ = 1;
+};
+
 // Behind other text, where the loop hands the words of other kinds that it
 // finds whole to the general path and goes on: words of every length up to
 // 40 bytes, hyphenated ISBNs and others, each between nine-digit words and
@@ -173,15 +191,7 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
     constexpr kinds pairs[] = {{"\n", "\n", 9, 10}, {"\r\n", "\r\n", 13, 9}, {"\t", "\n", 10, 13}};
     for (const kinds &kind : pairs) {
         dialogue_case c;
-        std::size_t seed = 1;
-        const auto digits = [&](std::size_t count) {
-            std::string word;
-            for (std::size_t i = 0; i < count; ++i) {
-                seed = seed * 1103515245 + 12345;
-                word += static_cast<char>('0' + seed / 65536 % 10);
-            }
-            return word;
-        };
+        random_digits digits;
         for (std::size_t stretch = 0; c.input.size() < 6 * folvane::input_buffer_size; ++stretch) {
             const bool second_first = stretch % 2 == 1;
             for (std::size_t turn = 0; turn < 100 + stretch % 37; ++turn) {
@@ -265,15 +275,7 @@ TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
 TEST(digit_words, take_no_long_digit_word_from_what_an_earlier_read_left_behind_the_mark)
 {
     constexpr std::size_t length = 100;
-    std::size_t seed = 1;
-    const auto digits = [&](std::size_t count) {
-        std::string word;
-        for (std::size_t i = 0; i < count; ++i) {
-            seed = seed * 1103515245 + 12345;
-            word += static_cast<char>('0' + seed / 65536 % 10);
-        }
-        return word;
-    };
+    random_digits digits;
     for (const bool nine_digits_first : {false, true}) {
         dialogue_case c;
         const std::size_t long_words = nine_digits_first ? 9 : 10;
