@@ -52,6 +52,15 @@ inline chunk16 other_than_white_space_flags(chunk16 bytes)
     return ~white_space_flags(bytes);
 }
 
+// 0xFF for each byte of the chunk at or below the space, the highest white
+// space, 0 for the others, none of which is white space: one comparison,
+// for a test that may leave a few bytes that are no white space to a
+// slower one.
+inline chunk16 at_most_space_flags(chunk16 bytes)
+{
+    return std::bit_cast<chunk16>(bytes <= ' ');
+}
+
 // Where the first white space among the sixteen bytes lies, 16 if none does.
 inline std::size_t first_white_space_at(chunk16 bytes)
 {

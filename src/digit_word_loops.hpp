@@ -15,6 +15,7 @@
 #include "word_shape.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace folvane {
 
@@ -98,8 +99,7 @@ template <class Writer>
 
 // Puts the results of the words from p on while they are digit words of
 // length bytes, more than a chunk, each followed by one byte of white space,
-// and the slots have room; returns where it stopped.  Their first sixteen
-// bytes are tested here, the rest by is_digit_word_of_length.  The words of a file of
+// and the slots have room; returns where it stopped.  The words of a file of
 // long digit words of one length, tested for it with no search.
 template <class Writer>
 [[gnu::noinline]] const char *take_long_digit_words(const Writer given, const char *p,
@@ -107,12 +107,20 @@ template <class Writer>
                                                     output_block &output)
 {
     Writer writer = given;
-    for (chunk16 bytes = load_sixteen(p);
-         writer.has_room() && begins_with_nine_digits(bytes) &&
-         !any_flag_set(white_space_flags(bytes)) && is_digit_word_of_length(p, length, input);
-         bytes = load_sixteen(p)) {
-        writer.put(bytes, check_of_digits);
-        p += length + 1;
+    // A word of the length that starts before this place ends before the
+    // input's end, so that the read holds the byte behind it: one comparison
+    // a word, where the room left to the end took a subtraction and a move
+    // besides.  A number, not a pointer, since it may lie before the read.
+    const auto end = reinterpret_cast<std::uintptr_t>(input.get());
+    const std::uintptr_t end_of_starts = end > length ? end - length : 0;
+    if (length >= sizeof(chunk16)) {
+        for (chunk16 bytes = load_sixteen(p); writer.has_room() && begins_with_nine_digits(bytes) &&
+                                              reinterpret_cast<std::uintptr_t>(p) < end_of_starts &&
+                                              is_word_of_length(p, bytes, length);
+             bytes = load_sixteen(p)) {
+            writer.put(bytes, check_of_digits);
+            p += length + 1;
+        }
     }
     writer.hand_back(output);
     return p;

@@ -9,6 +9,7 @@
 #include "isbn10.hpp"
 #include "marked_input.hpp"
 #include "white_space_search.hpp"
+#include "word_of_length.hpp"
 #include "word_shape.hpp"
 
 #include <bit>
@@ -32,29 +33,19 @@ struct word_bounds {
     const char *next = nullptr;
 };
 
-// The longest word that is tested for the length of the last: beyond it
-// the searches cost no more a byte than the test.
-inline constexpr std::size_t longest_word_of_length = 256;
-
-// Whether the word at p, whose first sixteen bytes hold no white space, is
-// length bytes long and followed by one byte of white space, where length
-// is at least sixteen and the word ends before the input's end: one test of
-// its chunks from the seventeenth byte on, two to a turn, the last loaded to
-// end where the word ends, and of the two bytes behind it.
+// Whether the word at p, which begins with nine digits, is length bytes long
+// and followed by one byte of white space, where length is at least
+// sixteen: false where the read does not hold the byte behind the word.  Its
+// end is tested first, so that a word shorter than the last, whose length
+// may be thousands of bytes, is not tested byte for byte as far as the
+// last one's end.  Out of line, for the loop of digit words, which meets few
+// such words.
 [[gnu::noinline]] bool is_digit_word_of_length(const char *p, std::size_t length, marked_end input)
 {
-    constexpr auto size = static_cast<std::ptrdiff_t>(sizeof(chunk16));
-    const char *const word_end = p + length;
-    if (length < sizeof(chunk16) || length > longest_word_of_length || word_end >= input.get() ||
-        !is_white_space(*word_end) || is_white_space(word_end[1]))
+    if (length < sizeof(chunk16) || input.get() - p <= static_cast<std::ptrdiff_t>(length) ||
+        !is_white_space(p[length]))
         return false;
-    chunk16 white = white_space_flags(load_sixteen(word_end - size));
-    const char *q = p + size;
-    for (; word_end - q > 2 * size; q += 2 * size)
-        white |= white_space_flags(load_sixteen(q)) | white_space_flags(load_sixteen(q + size));
-    if (word_end - q > size)
-        white |= white_space_flags(load_sixteen(q));
-    return !any_flag_set(white);
+    return is_word_of_length(p, load_sixteen(p), length);
 }
 
 // Which bit of bits, some set, is the first set: the builtin, which need

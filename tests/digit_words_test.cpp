@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,24 @@ struct dialogue_case {
                 << std::ranges::mismatch(output, expected).in1 - output.begin();
         }
     }
+};
+
+// Words of as many digits as asked, drawn from one sequence, the same on
+// every run.
+class random_digits {
+  public:
+    std::string operator()(std::size_t count)
+    {
+        std::string word;
+        for (std::size_t i = 0; i < count; ++i) {
+            seed_ = seed_ * 1103515245 + 12345;
+            word += static_cast<char>('0' + seed_ / 65536 % 10);
+        }
+        return word;
+    }
+
+  private:
+    std::size_t seed_ = 1;
 };
 
 // Behind other text, where the loop hands the words of other kinds that it
@@ -172,15 +191,7 @@ TEST(digit_words, takes_lines_by_turns_two_at_a_time_wherever_the_turns_break)
     constexpr kinds pairs[] = {{"\n", "\n", 9, 10}, {"\r\n", "\r\n", 13, 9}, {"\t", "\n", 10, 13}};
     for (const kinds &kind : pairs) {
         dialogue_case c;
-        std::size_t seed = 1;
-        const auto digits = [&](std::size_t count) {
-            std::string word;
-            for (std::size_t i = 0; i < count; ++i) {
-                seed = seed * 1103515245 + 12345;
-                word += static_cast<char>('0' + seed / 65536 % 10);
-            }
-            return word;
-        };
+        random_digits digits;
         for (std::size_t stretch = 0; c.input.size() < 6 * folvane::input_buffer_size; ++stretch) {
             const bool second_first = stretch % 2 == 1;
             for (std::size_t turn = 0; turn < 100 + stretch % 37; ++turn) {
@@ -255,11 +266,17 @@ TEST(digit_words, takes_lines_of_three_lengths_whichever_shape_each_fits)
 
 // Long digit words of one length, each read on its own and many to a
 // read, among words of the same length with white space among their first
-// sixteen bytes, among the rest, or a byte further on: only a digit word of
-// that length with one byte of white space behind it is one word.
+// sixteen bytes, among the rest, or a byte further on, with a byte below
+// the space among them, or with a letter among their first nine: only a
+// word of that length with one byte of white space behind it is one word,
+// and only one that begins with nine digits is a digit word.
 TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
 {
-    for (std::size_t length = 16; length <= 40; length += 3) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 16; length <= 70; length += 3)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), {257, 1000, 3000});
+    for (const std::size_t length : lengths) {
         std::string word;
         for (std::size_t i = 0; i < length; ++i)
             word += static_cast<char>('0' + (i * 3 + length) % 10);
@@ -273,9 +290,47 @@ TEST(digit_words, takes_long_digit_words_of_one_length_only_where_they_are)
             c.add(word, "\n");
             c.add(word, "\n\n");
             c.add(word, "\n");
+            // A byte below the space, which is no white space, in a word
+            // of the length.
+            std::string low = word;
+            low[cut + 1] = round % 2 == 0 ? '\x1f' : '\x01';
+            c.add(low, "\n");
+            c.add(word, "\n");
+            // A word of the length that is no digit word.
+            std::string letter = word;
+            letter[round % 9] = 'x';
+            c.add(letter, "\n");
+            c.add(word, "\n");
         }
         c.expect_in_reads_of({length + 1, 4093, std::string::npos},
                              std::to_string(length) + " bytes, ");
+    }
+}
+
+// Long digit words of one length, read ten or nine to a read, each read
+// laid out as the one before, and last a read of fewer whose last word the
+// input's end cuts more than the mark's length short of that length: behind
+// the mark lies what the read before left there, the rest of a word of the
+// length and the white space behind it.  Only the read tells where the
+// input ends, both where the loop of long digit words takes the words from
+// the read's start and where a nine-digit word first leaves them to the
+// loop of digit words.
+TEST(digit_words, take_no_long_digit_word_from_what_an_earlier_read_left_behind_the_mark)
+{
+    constexpr std::size_t length = 100;
+    random_digits digits;
+    for (const bool nine_digits_first : {false, true}) {
+        dialogue_case c;
+        const std::size_t long_words = nine_digits_first ? 9 : 10;
+        const std::size_t read_size = (nine_digits_first ? 10 : 0) + long_words * (length + 1);
+        for (std::size_t read = 0; read < 4; ++read) {
+            if (nine_digits_first)
+                c.add(digits(9), "\n");
+            for (std::size_t word = 0; word < (read < 3 ? long_words : 4); ++word)
+                c.add(digits(length), "\n");
+        }
+        c.add(digits(40), "");
+        c.expect_in_reads_of({read_size}, nine_digits_first ? "nine digits first, " : "");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "marked_input.hpp"
 #include "support/memory_streams.hpp"
 #include "white_space_search.hpp"
+#include "word_of_length.hpp"
 #include "word_shape.hpp"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,28 @@ TEST(white_space_flags, mark_every_white_byte_and_only_those)
     // The first of several.
     const std::array<char, 16> bytes = sixteen("12345678901\t \n");
     EXPECT_EQ(folvane::first_white_space_at(folvane::load_sixteen(bytes.data())), 11u);
+}
+
+// Every byte value at every position: flagged just where it is at most
+// the space, as every white byte is, which the test of a word's length
+// rests on.
+TEST(at_most_space_flags, mark_every_byte_up_to_the_space_and_so_every_white_byte)
+{
+    for (std::size_t position = 0; position < 16; ++position) {
+        for (int code = 0; code < 256; ++code) {
+            std::array<char, 16> bytes{};
+            bytes.fill('!');
+            bytes[position] = static_cast<char>(code);
+            const folvane::chunk16 flags =
+                folvane::at_most_space_flags(folvane::load_sixteen(bytes.data()));
+            for (std::size_t i = 0; i < 16; ++i)
+                ASSERT_EQ(flags[i], i == position && code <= ' ' ? 0xFF : 0)
+                    << "byte " << code << " at " << position << ", flag " << i;
+            if (plain_white_space(static_cast<unsigned char>(code))) {
+                ASSERT_LE(code, ' ');
+            }
+        }
+    }
 }
 
 // The same for the scores, which are 251 or more just where the byte is
@@ -456,6 +479,46 @@ TEST(isbn10_digit_codes_sum, is_the_weighted_sum_of_every_digit_at_every_positio
                           folvane::isbn10_zero_codes_sum,
                       static_cast<std::uint64_t>(sum))
                 << digit << " at " << position;
+        }
+    }
+}
+
+// A word of every length from a chunk to a hundred bytes, and a few longer
+// ones, of bytes above the space, with a white byte and the next word's
+// start behind it, in as many bytes as the test may read; then every byte
+// at every position of those in turn.  The test and its plain twin find the
+// length where the word has no white space, the byte behind it is white
+// space and the next is not, and a byte below the space anywhere in the
+// word is left to the twin.
+TEST(is_word_of_length, agrees_with_its_plain_twin_on_every_byte_at_every_position)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 16; length <= 100; ++length)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), {255, 256, 257, 1000, 4099});
+    for (const std::size_t length : lengths) {
+        std::vector<char> bytes(length + 2);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = "0123456789!x\x80\xff"[(i * 7 + length) % 14];
+        bytes[length] = '\n';
+        bytes[length + 1] = '7';
+        for (std::size_t position = 0; position < bytes.size(); ++position) {
+            // Past a hundred bytes, which hold every turn of the test's
+            // loops, the words' middles only now and then.
+            if (position > 100 && position + 100 < length && position % 7 != 0)
+                continue;
+            const char kept = bytes[position];
+            for (int code = 0; code < 256; ++code) {
+                bytes[position] = static_cast<char>(code);
+                const bool white = plain_white_space(static_cast<unsigned char>(code));
+                const bool expected = position == length ? white : !white;
+                const char *const p = bytes.data();
+                ASSERT_EQ(folvane::is_word_of_length(p, folvane::load_sixteen(p), length), expected)
+                    << "length " << length << ", byte " << code << " at " << position;
+                ASSERT_EQ(folvane::is_word_of_length_bytewise(p, length), expected)
+                    << "length " << length << ", byte " << code << " at " << position;
+            }
+            bytes[position] = kept;
         }
     }
 }
