@@ -111,14 +111,16 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 // bytes are given, while they fit the shape and the slots have room:
 // returns where the first other word starts, its sixteen bytes in bytes.
 template <class Writer>
-[[gnu::always_inline]] inline const char *
-put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, const word_shape &shape)
+[[gnu::always_inline]] inline const char *put_words_of_shape(Writer &writer, const char *p,
+                                                             chunk16 &bytes, std::uint32_t &fit,
+                                                             const word_shape &shape)
 {
     do {
         writer.put(bytes, check_of_digits);
         p += shape.length();
         bytes = load_sixteen(p);
-    } while (shape.fits(bytes) && writer.has_room());
+        fit = shape.fit_bits(bytes);
+    } while (word_shape::fits_all(fit) && writer.has_room());
     return p;
 }
 
@@ -199,14 +201,15 @@ template <class Writer>
     std::size_t &turns = kept.turns;
     turns = 0;
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
-        if (shape.fits(bytes)) [[likely]] {
-            p = put_words_of_shape(writer, p, bytes, shape);
+        std::uint32_t fit = shape.fit_bits(bytes);
+        if (word_shape::fits_all(fit)) [[likely]] {
+            p = put_words_of_shape(writer, p, bytes, fit, shape);
             if (!writer.has_room())
                 break;
         }
-        // Most words of neither shape are of other kinds, which the test of
-        // nine digits tells from the former's at once.
-        if (!begins_with_nine_digits(bytes)) {
+        // Most words of neither shape are of other kinds, which the shape's
+        // bits tell from the former's at once.
+        if (!word_shape::begins_with_nine_digits(fit)) {
             if (!hand_over_other(writer, p, bytes, output, others))
                 break;
             continue;
