@@ -50,11 +50,10 @@ struct word_bounds {
 
 // Which bit of bits, some set, is the first set: the builtin, which need
 // not count the 32 zeros of none, takes clang one instruction where
-// std::countr_zero takes it four; made unsigned before it is widened, which
-// costs nothing, where the widening of its int costs g++ a sign extension.
+// std::countr_zero takes it four.
 inline std::size_t first_set_bit_at(std::uint32_t bits)
 {
-    return static_cast<unsigned>(__builtin_ctz(bits));
+    return static_cast<std::size_t>(__builtin_ctz(bits));
 }
 
 // The bounds of a word at p, of any kind, whose end and the next word's
