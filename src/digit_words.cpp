@@ -6,6 +6,7 @@
 #include "byte_classes.hpp"
 #include "chunk.hpp"
 #include "digit_word_loops.hpp"
+#include "hand_over_other.hpp"
 #include "isbn10.hpp"
 #include "white_space_search.hpp"
 #include "word_bounds.hpp"
@@ -149,33 +150,6 @@ put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shap
     // The pair's loop takes files that take turns between the two.
     turns += took_former(p, next, after_former, shape, former) ? 1U : 0U;
     return next;
-}
-
-// Behind other text, where only chained results go on, hands the word at p,
-// whose first sixteen bytes are given, to the general path when it lies
-// whole among its 32 bytes, and moves p to the next word; false when the
-// loop must stop before it, as before an exit word, a word whose end has not
-// been read, or the input's end.  The other writers stop before any such
-// word.
-template <class Writer>
-[[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
-                                                   output_block &output, other_words &others)
-{
-    if constexpr (Writer::goes_on_after_text) {
-        const std::uint32_t white = white_space_bits(bytes);
-        word_bounds other = word_in_chunk(p, white);
-        if (other.next == nullptr) {
-            other = word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
-            if (other.next == nullptr)
-                return false;
-        }
-        if (!others.take(p, other.word_end, [&](auto write) { writer.put_text(write, output); }))
-            return false;
-        p = other.next;
-        return true;
-    } else {
-        return false;
-    }
 }
 
 // Puts the results of the words from p on into the slots while they are
