@@ -275,8 +275,7 @@ TEST(bytes_in_ranges, holds_each_byte_to_its_own_range)
                     << int{r.width} << ", portably";
                 // The others are zeros in ranges of zero alone.
                 const std::uint32_t others = 0xFFFFU & ~(1U << position);
-                ASSERT_EQ(folvane::bits_in_ranges(bytes, first, width),
-                          inside ? 0xFFFFU : others)
+                ASSERT_EQ(folvane::bits_in_ranges(bytes, first, width), inside ? 0xFFFFU : others)
                     << "byte " << code << " at " << position << " in " << int{r.first} << "+"
                     << int{r.width} << ", as bits";
                 // Two chunks, the range in the first or the second, the other
