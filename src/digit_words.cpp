@@ -111,7 +111,8 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 
 // Puts the results of the words from p on, and of the one whose sixteen
 // bytes are given, while they fit the shape and the slots have room:
-// returns where the first other word starts, its sixteen bytes in bytes.
+// returns where the first other word starts, its sixteen bytes in bytes and
+// the bits of the shape's test of them in fit.
 template <class Writer>
 [[gnu::always_inline]] inline const char *put_words_of_shape(Writer &writer, const char *p,
                                                              chunk16 &bytes, std::uint32_t &fit,

@@ -3,6 +3,7 @@
 // to the general path, whose result the loop writes where it goes on.
 #pragma once
 
+#include "byte_classes.hpp"
 #include "chunk.hpp"
 #include "general_path.hpp"
 #include "output_block.hpp"
