@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(__clang__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -137,6 +137,27 @@ inline bool bytes_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
     return _mm_movemask_epi8(_mm_cmpeq_epi8(excess, _mm_setzero_si128())) == 0xFFFF;
 #else
     return bytes_in_ranges_portably(bytes, first, width);
+#endif
+}
+
+// A bit for each of the sixteen bytes, the first byte's lowest, set where
+// the byte lies in its range: all sixteen where bytes_in_ranges holds, and
+// from the same instructions, so that a test of some of the bytes costs no
+// more than a mask of the bits.  The zero that the excess is compared with
+// is hidden from clang, made once before a loop: told that it is zero, clang
+// makes the test a minimum and an equality with the offsets, which then
+// cost a copy a test.
+inline std::uint32_t bits_in_ranges(chunk16 bytes, chunk16 first, chunk16 width)
+{
+#if defined(__SSE2__)
+    const __m128i excess =
+        _mm_subs_epu8(std::bit_cast<__m128i>(bytes - first), std::bit_cast<__m128i>(width));
+    __m128i zero = _mm_setzero_si128();
+    __asm__("" : "+x"(zero));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(excess, zero)));
+#else
+    return bits_of_flags(
+        std::bit_cast<chunk16>(excess_over_ranges(bytes, first, width) == chunk16{}));
 #endif
 }
 

@@ -98,13 +98,14 @@ inline std::size_t first_set_byte_at(chunk16 bytes)
 // Of flags in the text's order, eight bytes each 0 or 0xFF, or bits: a
 // number whose first set byte or bit is the first flag clear behind the
 // first flag set, 0 if none is set or every flag behind the first set one
-// is set too.  flags & -flags keeps the lowest bit set; its negation sets
-// that bit and every one above; less the flags' own bits, the lowest bit
-// left is the first clear flag's.
+// is set too.  flags - 1 sets every bit below the lowest set one, so that
+// with the flags' own bits the first clear bit is the first clear flag's,
+// which the negation makes the lowest set: three instructions, where the
+// lowest set bit kept alone and negated took seven.
 template <std::unsigned_integral Flags>
 constexpr Flags first_clear_behind_first_set(Flags flags)
 {
-    return static_cast<Flags>(~flags & -(flags & -flags));
+    return static_cast<Flags>(~(flags | static_cast<Flags>(flags - 1)));
 }
 
 // Eight bytes of flags in the text's order, each 0 or 0xFF, as eight bits,

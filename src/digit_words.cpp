@@ -6,6 +6,7 @@
 #include "byte_classes.hpp"
 #include "chunk.hpp"
 #include "digit_word_loops.hpp"
+#include "hand_over_other.hpp"
 #include "isbn10.hpp"
 #include "white_space_search.hpp"
 #include "word_bounds.hpp"
@@ -37,11 +38,12 @@ namespace {
 // ended at after_former (null before the first): whether it was one word of
 // the shape behind that one, as where lines take turns between the two.
 // The distance is taken as numbers, so that it needs no test of null: from
-// null, or from the word itself, it is no shape's length.
+// null, or from the word itself, it is no shape's length.  The swap, rare,
+// is marked so, which spares clang copies of both shapes on every such word.
 inline bool took_former(const char *word, const char *next, const char *&after_former,
                         word_shape &shape, word_shape &former)
 {
-    if (word == after_former)
+    if (word == after_former) [[unlikely]]
         std::swap(shape, former);
     const bool by_turns =
         reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former) ==
@@ -109,16 +111,19 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 
 // Puts the results of the words from p on, and of the one whose sixteen
 // bytes are given, while they fit the shape and the slots have room:
-// returns where the first other word starts, its sixteen bytes in bytes.
+// returns where the first other word starts, its sixteen bytes in bytes and
+// the bits of the shape's test of them in fit.
 template <class Writer>
-[[gnu::always_inline]] inline const char *
-put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, const word_shape &shape)
+[[gnu::always_inline]] inline const char *put_words_of_shape(Writer &writer, const char *p,
+                                                             chunk16 &bytes, std::uint32_t &fit,
+                                                             const word_shape &shape)
 {
     do {
         writer.put(bytes, check_of_digits);
         p += shape.length();
         bytes = load_sixteen(p);
-    } while (shape.fits(bytes) && writer.has_room());
+        fit = shape.fit_bits(bytes);
+    } while (word_shape::fits_all(fit) && writer.has_room());
     return p;
 }
 
@@ -149,33 +154,6 @@ put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shap
     return next;
 }
 
-// Behind other text, where only chained results go on, hands the word at p,
-// whose first sixteen bytes are given, to the general path when it lies
-// whole among its 32 bytes, and moves p to the next word; false when the
-// loop must stop before it, as before an exit word, a word whose end has not
-// been read, or the input's end.  The other writers stop before any such
-// word.
-template <class Writer>
-[[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
-                                                   output_block &output, other_words &others)
-{
-    if constexpr (Writer::goes_on_after_text) {
-        const std::uint32_t white = white_space_bits(bytes);
-        word_bounds other = word_in_chunk(p, white);
-        if (other.next == nullptr) {
-            other = word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
-            if (other.next == nullptr)
-                return false;
-        }
-        if (!others.take(p, other.word_end, [&](auto write) { writer.put_text(write, output); }))
-            return false;
-        p = other.next;
-        return true;
-    } else {
-        return false;
-    }
-}
-
 // Puts the results of the words from p on into the slots while they are
 // digit words and the slots have room; returns where it stopped.  A word's
 // first sixteen bytes are loaded once, before any output is written, so that
@@ -199,14 +177,15 @@ template <class Writer>
     std::size_t &turns = kept.turns;
     turns = 0;
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
-        if (shape.fits(bytes)) [[likely]] {
-            p = put_words_of_shape(writer, p, bytes, shape);
+        std::uint32_t fit = shape.fit_bits(bytes);
+        if (word_shape::fits_all(fit)) [[likely]] {
+            p = put_words_of_shape(writer, p, bytes, fit, shape);
             if (!writer.has_room())
                 break;
         }
-        // Most words of neither shape are of other kinds, which the test of
-        // nine digits tells from the former's at once.
-        if (!begins_with_nine_digits(bytes)) {
+        // Most words of neither shape are of other kinds, which the shape's
+        // bits tell from the former's at once.
+        if (!word_shape::begins_with_nine_digits(fit)) {
             if (!hand_over_other(writer, p, bytes, output, others))
                 break;
             continue;

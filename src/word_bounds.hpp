@@ -19,7 +19,7 @@
 namespace folvane {
 
 // Local to digit_words.cpp, the one file that includes this, itself and
-// through digit_word_loops.hpp: a function of its own there, with none of
+// through digit_word_loops.hpp and hand_over_other.hpp: a function of its own there, with none of
 // its calls seen from elsewhere, is one whose calls the compilers may
 // change, which the out-of-line ones here need (with the linkage of an
 // inline function, a digit word of 100 bytes cost g++ 5% more instructions a

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -97,6 +98,20 @@ class word_shape {
     // Whether a word's first sixteen bytes fit.
     [[nodiscard]] bool fits(chunk16 bytes) const { return bytes_in_ranges(bytes, first_, width_); }
 
+    // The same as bits, one for each of the sixteen bytes, set where the
+    // byte fits: every shape begins with nine digits, so that where a word
+    // does not fit, its first nine bits tell whether it begins with nine
+    // digits with no test of its own (fits_all, begins_with_nine_digits).
+    [[nodiscard]] std::uint32_t fit_bits(chunk16 bytes) const
+    {
+        return bits_in_ranges(bytes, first_, width_);
+    }
+    static bool fits_all(std::uint32_t fit_bits) { return fit_bits == all_bytes_fit; }
+    static bool begins_with_nine_digits(std::uint32_t fit_bits)
+    {
+        return (fit_bits & nine_bytes_fit) == nine_bytes_fit;
+    }
+
     // The shape of the word from word to word_end, whose first nine bytes
     // are digits, with the white space up to next: none unless the rest of
     // the word is digits too and the next word's first byte lies within
@@ -118,6 +133,9 @@ class word_shape {
     // digits, then white space up to length, then the next word.
     word_shape(chunk16 bytes, std::size_t digits, std::size_t length);
 
+    static constexpr std::uint32_t all_bytes_fit = (1U << sizeof(chunk16)) - 1;
+    static constexpr std::uint32_t nine_bytes_fit = (1U << isbn10_body_size) - 1;
+
     chunk16 first_{};
     chunk16 width_{};
     std::size_t length_ = 0;
@@ -128,6 +146,7 @@ class word_shape {
 inline word_shape::word_shape(chunk16 bytes, std::size_t digits, std::size_t length)
     : length_(length)
 {
+    assert(digits >= isbn10_body_size); // which begins_with_nine_digits holds to
     constexpr chunk16 at = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const auto digits_end = static_cast<unsigned char>(digits);
     const auto next = static_cast<unsigned char>(length);

@@ -273,6 +273,11 @@ TEST(bytes_in_ranges, holds_each_byte_to_its_own_range)
                 ASSERT_EQ(folvane::bytes_in_ranges_portably(bytes, first, width), inside)
                     << "byte " << code << " at " << position << " in " << int{r.first} << "+"
                     << int{r.width} << ", portably";
+                // The others are zeros in ranges of zero alone.
+                const std::uint32_t others = 0xFFFFU & ~(1U << position);
+                ASSERT_EQ(folvane::bits_in_ranges(bytes, first, width), inside ? 0xFFFFU : others)
+                    << "byte " << code << " at " << position << " in " << int{r.first} << "+"
+                    << int{r.width} << ", as bits";
                 // Two chunks, the range in the first or the second, the other
                 // chunk's bytes each in a range of its own.
                 const folvane::chunk16 any_width = folvane::chunk16{} + 0xFF;
@@ -362,10 +367,19 @@ TEST(word_shape, fits_a_byte_where_its_plain_definition_does)
             for (int code = 0; code < 256; ++code) {
                 std::array<char, 16> bytes = sixteen(text);
                 bytes[position] = static_cast<char>(code);
-                ASSERT_EQ(shape.fits(folvane::load_sixteen(bytes.data())),
-                          plain_fit(digits, white, position, static_cast<unsigned char>(code)))
+                const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
+                const bool fits =
+                    plain_fit(digits, white, position, static_cast<unsigned char>(code));
+                ASSERT_EQ(shape.fits(chunk), fits)
                     << digits << " digits, white space of " << white.size() << ", byte " << code
                     << " at " << position;
+                // Its bits tell the same, and whether the word begins with
+                // nine digits, as a word that fits no shape is told.
+                const std::uint32_t fit = shape.fit_bits(chunk);
+                ASSERT_EQ(folvane::word_shape::fits_all(fit), fits) << code << " at " << position;
+                ASSERT_EQ(folvane::word_shape::begins_with_nine_digits(fit),
+                          folvane::begins_with_nine_digits(chunk))
+                    << code << " at " << position;
             }
         }
     }

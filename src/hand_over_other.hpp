@@ -1,0 +1,49 @@
+// The step of the loop of digit words for a word of another kind: its
+// bounds from the white space of the 32 bytes at its start, and its hand-over
+// to the general path, whose result the loop writes where it goes on.
+#pragma once
+
+#include "byte_classes.hpp"
+#include "chunk.hpp"
+#include "general_path.hpp"
+#include "output_block.hpp"
+#include "word_bounds.hpp"
+
+#include <cstdint>
+
+namespace folvane {
+
+// Local to digit_words.cpp, the one file that includes this, as
+// word_bounds.hpp is.
+namespace {
+
+// Behind other text, where only chained results go on, hands the word at p,
+// whose first sixteen bytes are given, to the general path when it lies
+// whole among its 32 bytes, and moves p to the next word; false when the
+// loop must stop before it, as before an exit word, a word whose end has not
+// been read, or the input's end.  The other writers stop before any such
+// word.
+template <class Writer>
+[[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
+                                                   output_block &output, other_words &others)
+{
+    if constexpr (Writer::goes_on_after_text) {
+        const std::uint32_t white = white_space_bits(bytes);
+        word_bounds other = word_in_chunk(p, white);
+        if (other.next == nullptr) {
+            other = word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
+            if (other.next == nullptr)
+                return false;
+        }
+        if (!others.take(p, other.word_end, [&](auto write) { writer.put_text(write, output); }))
+            return false;
+        p = other.next;
+        return true;
+    } else {
+        return false;
+    }
+}
+
+} // namespace
+
+} // namespace folvane
