@@ -74,6 +74,7 @@ class dialogue {
     [[nodiscard]] bool take(const char *p, marked_end input);
     void end_of_input();
     [[nodiscard]] bool take_word(bool may_be_digit_word = true);
+    [[nodiscard]] bool take_word_in_read(const char *word, const char *word_end);
     [[nodiscard]] bool stop(dialogue_end end)
     {
         end_ = end;
@@ -140,6 +141,26 @@ dialogue_outcome dialogue::converse()
     return true;
 }
 
+// A word whose end the read holds.  digit_words has taken every digit word
+// whose end the read holds, as far as there is room, and room was made for
+// one: this is none.  One of nine bytes or more is no exit word, and its
+// result is written from its bytes where they stand, with no start made.
+[[gnu::always_inline]] inline bool dialogue::take_word_in_read(const char *word,
+                                                               const char *word_end)
+{
+    static_assert(longest_exit_word < isbn10_body_size);
+    if (static_cast<std::size_t>(word_end - word) < isbn10_body_size) {
+        word_.start_with(word, word_end);
+        return take_word(false);
+    }
+    if (!output_.make_room())
+        return stop(dialogue_end::write_failed);
+    output_.compose_text([this, word](char *out) {
+        return put_general_result(out, isbn10_body(word, isbn10_body_size), checks_and_trailers_);
+    });
+    return true;
+}
+
 // Words go on from one read into the next: a word that reaches the end of
 // the input read so far stays in word_ until white space or the end of input
 // ends it.
@@ -175,16 +196,15 @@ bool dialogue::take(const char *p, marked_end input)
                 continue;
             }
         }
+        const char *const word = p;
         const char *const word_end = find_white_space(p, input);
-        word_.start_with(p, word_end);
         if (word_end == end) {
+            word_.start_with(word, word_end);
             in_word_ = true;
             break;
         }
         p = word_end + 1;
-        // digit_words has taken every digit word whose end the read holds, as
-        // far as there is room, and room was made for one: this is none.
-        if (!take_word(false))
+        if (!take_word_in_read(word, word_end))
             return false;
     }
     return true;
