@@ -144,18 +144,24 @@ dialogue_outcome dialogue::converse()
 // A word whose end the read holds.  digit_words has taken every digit word
 // whose end the read holds, as far as there is room, and room was made for
 // one: this is none.  One of nine bytes or more is no exit word, and its
-// result is written from its bytes where they stand, with no start made.
+// result is written from its bytes where they stand, with no start made; a
+// shorter one's from its start, with the zeros' texts written at once.
 [[gnu::always_inline]] inline bool dialogue::take_word_in_read(const char *word,
                                                                const char *word_end)
 {
     static_assert(longest_exit_word < isbn10_body_size);
-    if (static_cast<std::size_t>(word_end - word) < isbn10_body_size) {
+    const auto length = static_cast<std::size_t>(word_end - word);
+    const bool is_short = length < isbn10_body_size;
+    if (is_short) {
         word_.start_with(word, word_end);
-        return take_word(false);
+        if (is_exit_word(word_.start, length))
+            return stop(dialogue_end::exit_word);
     }
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
-    output_.compose_text([this, word](char *out) {
+    output_.compose_text([this, word, length, is_short](char *out) {
+        if (is_short)
+            return put_short_general_result(out, word_.start, length, checks_and_trailers_);
         return put_general_result(out, isbn10_body(word, isbn10_body_size), checks_and_trailers_);
     });
     return true;

@@ -217,6 +217,21 @@ template <std::size_t word_size = isbn10_body_size>
     return put_general_result(out, isbn10_body(start.data(), isbn10_body_size), checks);
 }
 
+// The same for a word shorter than nine bytes, from its start, which holds
+// zeros from its length on: their texts, their length and their weighted
+// values' sum made once from the longest exit word's length on, or else for
+// the ninth byte alone.
+[[gnu::always_inline]] inline char *put_short_general_result(char *out, const word_start &start,
+                                                             std::size_t length,
+                                                             const checks_and_trailers &checks)
+{
+    const isbn10_body body(start.data(), isbn10_body_size);
+    assert(length < isbn10_body_size);
+    if (length <= longest_exit_word)
+        return put_general_result<longest_exit_word>(out, body, checks);
+    return put_general_result<isbn10_body_size - 1>(out, body, checks);
+}
+
 // The general path for a word that digit_words finds whole among digit
 // words, which it hands over rather than stop: its result written from
 // inside digit_words' loop, with no call out of it.
@@ -234,21 +249,21 @@ class other_words {
     {
         const auto length = static_cast<std::size_t>(word_end - word);
         // A word of nine bytes or more gives them as they stand, and is no
-        // exit word; only a shorter one needs zeros behind it, and one no
-        // longer than the longest exit word has their texts written at once.
+        // exit word; only a shorter one needs zeros behind it, of which the
+        // ninth byte's text, or all from the longest exit word's length on,
+        // are written at once.
         static_assert(longest_exit_word < isbn10_body_size);
-        const char *body = word;
-        if (length < isbn10_body_size) {
-            store_sixteen(start_.data(), start_of_short_word(word, length));
-            if (is_exit_word(start_, length))
-                return false;
-            body = start_.data();
+        if (length >= isbn10_body_size) {
+            put_text([this, word](char *out) {
+                return put_general_result(out, isbn10_body(word, isbn10_body_size), checks_);
+            });
+            return true;
         }
-        put_text([this, body, length](char *out) {
-            if (length > longest_exit_word)
-                return put_general_result(out, isbn10_body(body, isbn10_body_size), checks_);
-            return put_general_result<longest_exit_word>(
-                out, isbn10_body(start_.data(), isbn10_body_size), checks_);
+        store_sixteen(start_.data(), start_of_short_word(word, length));
+        if (is_exit_word(start_, length))
+            return false;
+        put_text([this, length](char *out) {
+            return put_short_general_result(out, start_, length, checks_);
         });
         return true;
     }

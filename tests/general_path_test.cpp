@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,9 +77,9 @@ TEST(checks_and_trailers, write_the_check_character_of_every_check_value_and_the
 
 // The result of any word's start against the rule's plain text, with every
 // byte value at every position among bytes that pull the sum up or down as
-// far as it goes, zeros as behind a short word, and digits; on starts of one
-// byte value throughout, and as long as the longest exit word with zeros
-// behind, which are also written with the zeros' texts at once.
+// far as it goes, zeros as behind a short word, and digits, and on starts
+// of one byte value up to each length, zeros behind; and, where zeros stand
+// behind a short word's length, with the zeros' texts written at once.
 TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_position)
 {
     std::vector<folvane::word_start> starts;
@@ -90,14 +91,12 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                 start[position] = static_cast<char>(code);
                 starts.push_back(start);
             }
-    for (int code = 0; code < 256; ++code) {
-        folvane::word_start start{};
-        std::fill_n(start.begin(), folvane::isbn10_body_size, static_cast<char>(code));
-        starts.push_back(start);
-        start = {};
-        std::fill_n(start.begin(), folvane::longest_exit_word, static_cast<char>(code));
-        starts.push_back(start);
-    }
+    for (int code = 0; code < 256; ++code)
+        for (std::size_t length = 1; length <= folvane::isbn10_body_size; ++length) {
+            folvane::word_start start{};
+            std::fill_n(start.begin(), length, static_cast<char>(code));
+            starts.push_back(start);
+        }
     for (std::string_view line_end : {"\n", "\r\n"}) {
         const folvane::result_layout layout(line_end);
         const folvane::checks_and_trailers checks(layout);
@@ -115,19 +114,21 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                       expected)
                 << std::string_view(start.data(), folvane::isbn10_body_size) << ", line end of "
                 << line_end.size();
-            // The same where the bytes behind the longest exit word's length
-            // are known to be zeros.
-            if (std::all_of(start.begin() + folvane::longest_exit_word,
-                            start.begin() + folvane::isbn10_body_size,
-                            [](char byte) { return byte == 0; })) {
+            // The same for each length shorter than the body behind which
+            // the bytes are zeros, as behind a short word, whose zeros'
+            // texts are written at once.
+            for (std::size_t length = 0; length < folvane::isbn10_body_size; ++length) {
+                if (!std::all_of(start.begin() + static_cast<std::ptrdiff_t>(length),
+                                 start.begin() + folvane::isbn10_body_size,
+                                 [](char byte) { return byte == 0; }))
+                    continue;
                 out.fill('?');
                 const char *const short_end =
-                    folvane::put_general_result<folvane::longest_exit_word>(out.data(), body,
-                                                                            checks);
+                    folvane::put_short_general_result(out.data(), start, length, checks);
                 ASSERT_EQ(
                     std::string_view(out.data(), static_cast<std::size_t>(short_end - out.data())),
                     expected)
-                    << "short " << std::string_view(start.data(), folvane::longest_exit_word);
+                    << "short " << std::string_view(start.data(), length);
             }
         }
     }
