@@ -85,14 +85,14 @@ class dialogue {
     byte_source &source_;
     marked_input &input_;
     const result_layout layout_;
-    const checks_and_trailers checks_and_trailers_{layout_};
     output_block output_;
     digit_words digit_words_;
     entry_word word_;
     bool in_word_ = false; // word_ has reached the end of the input read so far
     dialogue_end end_ = dialogue_end::end_of_input; // how the dialogue ended, once it has
-    // The general path of the words that digit_words hands over.
-    other_words others_{checks_and_trailers_};
+    // The general path of the words that digit_words hands over, and the
+    // check characters and trailers of every word's result there and here.
+    other_words others_{layout_};
 };
 
 dialogue_outcome dialogue::converse()
@@ -136,7 +136,7 @@ dialogue_outcome dialogue::converse()
         return stop(dialogue_end::write_failed);
     if (!may_be_digit_word || !digit_words::put_if_digit_word(word_.body(), output_))
         output_.compose_text([this](char *out) {
-            return put_general_result(out, word_.start, checks_and_trailers_);
+            return put_general_result(out, word_.start, others_.checks());
         });
     return true;
 }
@@ -161,8 +161,8 @@ dialogue_outcome dialogue::converse()
         return stop(dialogue_end::write_failed);
     output_.compose_text([this, word, length, is_short](char *out) {
         if (is_short)
-            return put_short_general_result(out, word_.start, length, checks_and_trailers_);
-        return put_general_result(out, isbn10_body(word, isbn10_body_size), checks_and_trailers_);
+            return put_short_general_result(out, word_.start, length, others_.checks());
+        return put_general_result(out, isbn10_body(word, isbn10_body_size), others_.checks());
     });
     return true;
 }

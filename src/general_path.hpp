@@ -237,7 +237,11 @@ template <std::size_t word_size = isbn10_body_size>
 // inside digit_words' loop, with no call out of it.
 class other_words {
   public:
-    explicit other_words(const checks_and_trailers &checks) : checks_(checks) {}
+    explicit other_words(const result_layout &layout) : checks_(layout) {}
+
+    // The check characters and trailers, which the dialogue's own words
+    // take too.
+    [[nodiscard]] const checks_and_trailers &checks() const { return checks_; }
 
     // Gives put_text the writer of the output of the word from word to
     // word_end, which begins with no nine digits and is no longer than
@@ -269,7 +273,9 @@ class other_words {
     }
 
   private:
-    const checks_and_trailers &checks_;
+    // Held here, not by reference, so that the loop finds an entry from
+    // the address that it has of this, with no load of the table's own.
+    const checks_and_trailers checks_;
     // A member, not a local, which would cost the loop a stack guard.
     word_start start_{};
 };
