@@ -135,9 +135,8 @@ dialogue_outcome dialogue::converse()
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
     if (!may_be_digit_word || !digit_words::put_if_digit_word(word_.body(), output_))
-        output_.compose_text([this](char *out) {
-            return put_general_result(out, word_.start, others_.checks());
-        });
+        output_.compose_text(
+            [this](char *out) { return put_general_result(out, word_.start, others_.checks()); });
     return true;
 }
 
