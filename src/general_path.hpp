@@ -219,8 +219,10 @@ template <std::size_t word_size = isbn10_body_size>
 
 // The same for a word shorter than nine bytes, from its start, which holds
 // zeros from its length on: their texts, their length and their weighted
-// values' sum made once from the longest exit word's length on, or else for
-// the ninth byte alone.
+// values' sum made once behind a word no longer than the longest exit word.
+// Behind a longer one each zero takes a byte's work still: made once for the
+// ninth byte alone, the zeros cost g++ more than they saved, as it kept the
+// bytes' codes for the sum on the stack.
 [[gnu::always_inline]] inline char *put_short_general_result(char *out, const word_start &start,
                                                              std::size_t length,
                                                              const checks_and_trailers &checks)
@@ -229,7 +231,7 @@ template <std::size_t word_size = isbn10_body_size>
     assert(length < isbn10_body_size);
     if (length <= longest_exit_word)
         return put_general_result<longest_exit_word>(out, body, checks);
-    return put_general_result<isbn10_body_size - 1>(out, body, checks);
+    return put_general_result(out, body, checks);
 }
 
 // The general path for a word that digit_words finds whole among digit
