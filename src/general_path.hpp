@@ -183,16 +183,22 @@ inline constexpr auto zeros_behind = [] {
     return behind;
 }();
 
+// Whether a result's start, "ISBN=", is to be written, or stands where the
+// result goes already, as a chained slot writer keeps it at the next slot.
+enum class result_start_is { to_write, written };
+
 // The result line for nine bytes, a word's first nine or its start's, of
 // which those from the word's size on are zeros, then the next title line
 // and prompt: no more than longest_word_output bytes.  In line both where
 // the dialogue ends a word and where digit_words hands one over, since a
 // call costs more than its body's copies.
-template <std::size_t word_size = isbn10_body_size>
+template <std::size_t word_size = isbn10_body_size,
+          result_start_is start = result_start_is::to_write>
 [[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
                                                        const checks_and_trailers &checks)
 {
-    std::memcpy(out, result_start.data(), result_start.size());
+    if constexpr (start == result_start_is::to_write)
+        std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
     std::size_t at = 0;    // behind out, where the next text goes
     std::uint32_t sum = 0; // less the least sum
@@ -223,6 +229,7 @@ template <std::size_t word_size = isbn10_body_size>
 // Behind a longer one each zero takes a byte's work still: made once for the
 // ninth byte alone, the zeros cost g++ more than they saved, as it kept the
 // bytes' codes for the sum on the stack.
+template <result_start_is start_is = result_start_is::to_write>
 [[gnu::always_inline]] inline char *put_short_general_result(char *out, const word_start &start,
                                                              std::size_t length,
                                                              const checks_and_trailers &checks)
@@ -230,8 +237,8 @@ template <std::size_t word_size = isbn10_body_size>
     const isbn10_body body(start.data(), isbn10_body_size);
     assert(length < isbn10_body_size);
     if (length <= longest_exit_word)
-        return put_general_result<longest_exit_word>(out, body, checks);
-    return put_general_result(out, body, checks);
+        return put_general_result<longest_exit_word, start_is>(out, body, checks);
+    return put_general_result<isbn10_body_size, start_is>(out, body, checks);
 }
 
 // The general path for a word that digit_words finds whole among digit
@@ -249,7 +256,8 @@ class other_words {
     // word_end, which begins with no nine digits and is no longer than
     // longest_short_word; false, writing nothing, when the loop must stop
     // before it, as before an exit word.  There is room for one word's
-    // output.
+    // output, and the writer's place holds a result's start already, as a
+    // chained slot writer's does (slot_writer::put_text).
     template <class Put>
     [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
     {
@@ -261,7 +269,8 @@ class other_words {
         static_assert(longest_exit_word < isbn10_body_size);
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
-                return put_general_result(out, isbn10_body(word, isbn10_body_size), checks_);
+                return put_general_result<isbn10_body_size, result_start_is::written>(
+                    out, isbn10_body(word, isbn10_body_size), checks_);
             });
             return true;
         }
@@ -269,7 +278,7 @@ class other_words {
         if (is_exit_word(start_, length))
             return false;
         put_text([this, length](char *out) {
-            return put_short_general_result(out, start_, length, checks_);
+            return put_short_general_result<result_start_is::written>(out, start_, length, checks_);
         });
         return true;
     }

@@ -114,6 +114,20 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                       expected)
                 << std::string_view(start.data(), folvane::isbn10_body_size) << ", line end of "
                 << line_end.size();
+            // The same behind a result's start that stands there already.
+            const auto with_start_written = [&out] {
+                out.fill('?');
+                std::ranges::copy(folvane::result_start, out.begin());
+                return out.data();
+            };
+            const char *const behind_start =
+                folvane::put_general_result<folvane::isbn10_body_size,
+                                            folvane::result_start_is::written>(with_start_written(),
+                                                                               body, checks);
+            ASSERT_EQ(
+                std::string_view(out.data(), static_cast<std::size_t>(behind_start - out.data())),
+                expected)
+                << "start written, " << std::string_view(start.data(), folvane::isbn10_body_size);
             // The same for each length shorter than the body behind which
             // the bytes are zeros, as behind a short word, whose zeros'
             // texts are written at once.
@@ -129,6 +143,13 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                     std::string_view(out.data(), static_cast<std::size_t>(short_end - out.data())),
                     expected)
                     << "short " << std::string_view(start.data(), length);
+                const char *const short_behind_start =
+                    folvane::put_short_general_result<folvane::result_start_is::written>(
+                        with_start_written(), start, length, checks);
+                ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(short_behind_start -
+                                                                                out.data())),
+                          expected)
+                    << "short, start written, " << std::string_view(start.data(), length);
             }
         }
     }
