@@ -7,6 +7,7 @@
 #include "chunk.hpp"
 #include "dialogue_text.hpp"
 #include "isbn10.hpp"
+#include "value_texts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -89,39 +90,24 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
     return false;
 }
 
-// The decimal text of every byte's digit value, "-176" to "79", padded to
-// longest_value_text bytes so that each is copied whole, and apart from
-// them their lengths, as wide as an offset into the output, so that each is
-// added to one straight from the table: one instruction, where a narrower
-// length in the text's entry takes g++ two.  Beside them, each byte's
-// weighted value at each position (isbn10_weighted_value), added to the
-// sum straight from the table too: the three in one table, which one
-// register finds.
-struct value_texts_by_code {
-    std::array<std::array<char, longest_value_text>, 256> texts{};
-    std::array<std::size_t, 256> sizes{};
-    std::array<std::array<std::int32_t, 256>, isbn10_body_size> weighted_values{};
-};
-
-inline constexpr auto value_texts = [] {
-    value_texts_by_code table;
-    for (std::size_t code = 0; code < table.texts.size(); ++code) {
-        std::array<char, longest_value_text> &text = table.texts[code];
-        std::size_t &size = table.sizes[code];
-        const int value = digit_value(static_cast<char>(code));
-        if (value < 0)
-            text[size++] = '-';
-        const int magnitude = value < 0 ? -value : value;
-        for (int power : {100, 10})
-            if (magnitude >= power)
-                text[size++] = static_cast<char>('0' + magnitude / power % 10);
-        text[size++] = static_cast<char>('0' + magnitude % 10);
-        for (std::size_t position = 0; position < isbn10_body_size; ++position)
-            table.weighted_values[position][code] =
-                isbn10_weighted_value(position, static_cast<char>(code));
-    }
-    return table;
-}();
+// The same for a word of word_size bytes at word, of which eight bytes are
+// readable: its bytes as a number, those behind it masked off, against the
+// exit words of its length only, with no start made for it.
+template <std::size_t word_size>
+inline bool is_exit_word_of_size(const char *word)
+{
+    static_assert(word_size <= sizeof(std::uint64_t));
+    constexpr std::uint64_t own_bytes = [] {
+        std::array<unsigned char, sizeof(std::uint64_t)> bytes{};
+        std::fill_n(bytes.begin(), word_size, 0xFF);
+        return std::bit_cast<std::uint64_t>(bytes);
+    }();
+    const std::uint64_t first_eight = load_eight_in_machine_order(word) & own_bytes;
+    for (std::size_t i = 0; i < exit_words.size(); ++i)
+        if (exit_words[i].size() == word_size && first_eight == exit_words_first_eight[i])
+            return true;
+    return false;
+}
 
 // The check character of each check value with the result's trailer
 // behind it, in the output's line ends, made once for each dialogue: one
@@ -160,28 +146,6 @@ class checks_and_trailers {
     std::array<std::array<char, entry_size>, entries> texts_{};
     std::array<std::size_t, entries> sizes_{};
 };
-
-// The texts of the zeros behind a word of so many bytes, up to the ninth,
-// one after the other, padded to whole chunks, their length and their
-// weighted values' sum: one copy and two constants to add, where each zero
-// apart takes a byte's five instructions.
-template <std::size_t word_size>
-inline constexpr auto zeros_behind = [] {
-    constexpr std::size_t zeros = isbn10_body_size - word_size;
-    constexpr std::size_t chunks = (zeros * value_texts.sizes[0] - 1) / sizeof(chunk16) + 1;
-    struct texts_of_zeros {
-        std::array<char, chunks * sizeof(chunk16)> texts{};
-        std::size_t size = 0;
-        std::uint32_t sum = 0;
-    } behind;
-    for (std::size_t i = word_size; i < isbn10_body_size; ++i) {
-        const std::array<char, longest_value_text> &text = value_texts.texts[0];
-        std::copy_n(text.begin(), value_texts.sizes[0], behind.texts.begin() + behind.size);
-        behind.size += value_texts.sizes[0];
-        behind.sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][0]);
-    }
-    return behind;
-}();
 
 // Whether a result's start, "ISBN=", is to be written, or stands where the
 // result goes already, as a chained slot writer keeps it at the next slot.
@@ -263,9 +227,9 @@ class other_words {
     {
         const auto length = static_cast<std::size_t>(word_end - word);
         // A word of nine bytes or more gives them as they stand, and is no
-        // exit word; only a shorter one needs zeros behind it, of which the
-        // ninth byte's text, or all from the longest exit word's length on,
-        // are written at once.
+        // exit word; only a shorter one needs zeros behind it, which a word
+        // no longer than the longest exit word has written for its length
+        // at once, with its own bytes where they stand too.
         static_assert(longest_exit_word < isbn10_body_size);
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
@@ -274,6 +238,8 @@ class other_words {
             });
             return true;
         }
+        if (length <= longest_exit_word)
+            return take_short_word(word, length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;
@@ -284,6 +250,24 @@ class other_words {
     }
 
   private:
+    // take's part for a word of length bytes, from word_size to the longest
+    // exit word, each length's test and writer its own.
+    template <std::size_t word_size = 1, class Put>
+    [[gnu::always_inline]] bool take_short_word(const char *word, std::size_t length, Put put_text)
+    {
+        if constexpr (word_size < longest_exit_word) {
+            if (length != word_size)
+                return take_short_word<word_size + 1>(word, length, put_text);
+        }
+        if (is_exit_word_of_size<word_size>(word))
+            return false;
+        put_text([this, word](char *out) {
+            return put_general_result<word_size, result_start_is::written>(
+                out, isbn10_body(word, isbn10_body_size), checks_);
+        });
+        return true;
+    }
+
     // Held here, not by reference, so that the loop finds an entry from
     // the address that it has of this, with no load of the table's own.
     const checks_and_trailers checks_;

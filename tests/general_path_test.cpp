@@ -155,4 +155,62 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
     }
 }
 
+// The result that other_words writes for a word that the loop hands over,
+// or that it refuses, as an exit word: for every byte at every position of
+// words of each length up to the longest that it takes, with bytes behind
+// the word that are no part of it, as the next word's in the loop's chunk,
+// and for the exit words and words that differ from them in one byte or in
+// their length.
+TEST(other_words, take_words_from_their_own_bytes_whatever_stands_behind_them)
+{
+    const folvane::result_layout layout("\n");
+    folvane::other_words others(layout);
+    // The bytes behind the word, and the place of its result, which holds a
+    // result's start, as a chained writer's does.
+    std::array<char, 2 * folvane::longest_short_word> text{};
+    std::array<char, folvane::longest_word_output> out{};
+    const auto take = [&](std::string_view word) -> std::string {
+        text.fill('\xFF');
+        std::ranges::copy(word, text.begin());
+        out.fill('?');
+        std::ranges::copy(folvane::result_start, out.begin());
+        const char *end = nullptr;
+        if (!others.take(text.data(), text.data() + word.size(),
+                         [&](auto write) { end = write(out.data()); }))
+            return "exit";
+        return {out.data(), static_cast<std::size_t>(end - out.data())};
+    };
+    const auto rule_of = [&](std::string_view word) {
+        folvane::word_start start{};
+        std::copy_n(word.begin(), std::min(word.size(), folvane::isbn10_body_size), start.begin());
+        std::string expected = "ISBN=";
+        for (std::size_t p = 0; p < folvane::isbn10_body_size; ++p)
+            expected += std::to_string(folvane::digit_value(start[p]));
+        expected += std::string(folvane::check_character(folvane::isbn10_check_value(
+            folvane::isbn10_body(start.data(), folvane::isbn10_body_size))));
+        return expected + trailer_in("\n");
+    };
+    for (std::size_t length = 1; length <= folvane::longest_short_word; ++length)
+        for (std::size_t position = 0; position < std::min(length, folvane::isbn10_body_size);
+             ++position)
+            for (int code = 0; code < 256; ++code) {
+                std::string word(length, '7');
+                word[position] = static_cast<char>(code);
+                ASSERT_EQ(take(word), rule_of(word))
+                    << "length " << length << ", code " << code << " at " << position;
+            }
+    for (const std::string_view exit_word : folvane::exit_words) {
+        EXPECT_EQ(take(exit_word), "exit") << exit_word;
+        const std::string longer = std::string(exit_word) + '\0';
+        EXPECT_EQ(take(longer), rule_of(longer)) << exit_word << " and a zero";
+        const std::string_view shorter = exit_word.substr(0, exit_word.size() - 1);
+        EXPECT_EQ(take(shorter), rule_of(shorter)) << exit_word << " but its last";
+        for (std::size_t at = 0; at < exit_word.size(); ++at) {
+            std::string other(exit_word);
+            other[at] ^= 0x20;
+            EXPECT_EQ(take(other), rule_of(other)) << other;
+        }
+    }
+}
+
 } // namespace
