@@ -29,6 +29,10 @@ inline constexpr std::size_t longest_exit_word =
         return exit_word.size();
     }).size();
 static_assert(longest_exit_word <= sizeof(std::uint64_t));
+inline constexpr std::size_t shortest_exit_word =
+    std::ranges::min(exit_words, {}, [](std::string_view exit_word) {
+        return exit_word.size();
+    }).size();
 
 // An exit word's bytes as the number that its first eight bytes make in the
 // machine's order, zeros behind it, worked out by the compiler for each, so
@@ -86,25 +90,6 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
     const std::uint64_t first_eight = load_eight_in_machine_order(start.data());
     for (std::size_t i = 0; i < exit_words.size(); ++i)
         if (length == exit_words[i].size() && first_eight == exit_words_first_eight[i])
-            return true;
-    return false;
-}
-
-// The same for a word of word_size bytes at word, of which eight bytes are
-// readable: its bytes as a number, those behind it masked off, against the
-// exit words of its length only, with no start made for it.
-template <std::size_t word_size>
-inline bool is_exit_word_of_size(const char *word)
-{
-    static_assert(word_size <= sizeof(std::uint64_t));
-    constexpr std::uint64_t own_bytes = [] {
-        std::array<unsigned char, sizeof(std::uint64_t)> bytes{};
-        std::fill_n(bytes.begin(), word_size, 0xFF);
-        return std::bit_cast<std::uint64_t>(bytes);
-    }();
-    const std::uint64_t first_eight = load_eight_in_machine_order(word) & own_bytes;
-    for (std::size_t i = 0; i < exit_words.size(); ++i)
-        if (exit_words[i].size() == word_size && first_eight == exit_words_first_eight[i])
             return true;
     return false;
 }
@@ -226,10 +211,12 @@ class other_words {
     [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
     {
         const auto length = static_cast<std::size_t>(word_end - word);
+        assert(length > 0);
         // A word of nine bytes or more gives them as they stand, and is no
-        // exit word; only a shorter one needs zeros behind it, which a word
-        // no longer than the longest exit word has written for its length
-        // at once, with its own bytes where they stand too.
+        // exit word; only a shorter one needs zeros behind it, whose texts
+        // a word no longer than the longest exit word has written at once,
+        // and one shorter than any exit word with its own bytes where they
+        // stand, a writer for each length.
         static_assert(longest_exit_word < isbn10_body_size);
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
@@ -238,8 +225,8 @@ class other_words {
             });
             return true;
         }
-        if (length <= longest_exit_word)
-            return take_short_word(word, length, put_text);
+        if (length < shortest_exit_word)
+            return take_word_shorter_than_exit_words(word, length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;
@@ -250,17 +237,22 @@ class other_words {
     }
 
   private:
-    // take's part for a word of length bytes, from word_size to the longest
-    // exit word, each length's test and writer its own.
+    // take's part for a word of length bytes, from word_size up to the
+    // shortest exit word's length, each length's writer its own, which
+    // reads the word's own bytes and needs no start.  Only the words shorter
+    // than any exit word take it, which need no exit test: with a writer of
+    // its own for each length up to the longest exit word, each tested
+    // from its own bytes too, clang kept fewer of the loop's values in
+    // registers.
     template <std::size_t word_size = 1, class Put>
-    [[gnu::always_inline]] bool take_short_word(const char *word, std::size_t length, Put put_text)
+    [[gnu::always_inline]] bool take_word_shorter_than_exit_words(const char *word,
+                                                                  std::size_t length, Put put_text)
     {
-        if constexpr (word_size < longest_exit_word) {
+        static_assert(word_size < shortest_exit_word);
+        if constexpr (word_size + 1 < shortest_exit_word) {
             if (length != word_size)
-                return take_short_word<word_size + 1>(word, length, put_text);
+                return take_word_shorter_than_exit_words<word_size + 1>(word, length, put_text);
         }
-        if (is_exit_word_of_size<word_size>(word))
-            return false;
         put_text([this, word](char *out) {
             return put_general_result<word_size, result_start_is::written>(
                 out, isbn10_body(word, isbn10_body_size), checks_);
