@@ -73,7 +73,7 @@ class dialogue {
     // end_ to how it ended.
     [[nodiscard]] bool take(const char *p, marked_end input);
     void end_of_input();
-    [[nodiscard]] bool take_word(bool may_be_digit_word = true);
+    [[nodiscard]] bool take_word();
     [[nodiscard]] bool take_word_in_read(const char *word, const char *word_end);
     [[nodiscard]] bool stop(dialogue_end end)
     {
@@ -123,18 +123,17 @@ dialogue_outcome dialogue::converse()
     return skip_white_space(p, input);
 }
 
-// In line where the words end: a call of its own would save and restore
-// registers for the calls that it makes only when the output is full or
-// the word is a digit word.  A word known to be no digit word is spared the
-// test (may_be_digit_word); were one a digit word all the same, the general
-// path would write the same result.
-[[gnu::always_inline]] inline bool dialogue::take_word(bool may_be_digit_word)
+// A word kept in word_, which a read cut short or the end of input ended:
+// in line where such words end, since a call of its own would save and
+// restore registers for the calls that it makes only when the output is
+// full or the word is a digit word.
+[[gnu::always_inline]] inline bool dialogue::take_word()
 {
     if (is_exit_word(word_.start, word_.length))
         return stop(dialogue_end::exit_word);
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
-    if (!may_be_digit_word || !digit_words::put_if_digit_word(word_.body(), output_))
+    if (!digit_words::put_if_digit_word(word_.body(), output_))
         output_.compose_text(
             [this](char *out) { return put_general_result(out, word_.start, others_.checks()); });
     return true;
@@ -192,7 +191,8 @@ bool dialogue::take(const char *p, marked_end input)
                 break;
         }
         // Only a digit starts a digit word: one byte's test spares the
-        // others digit_words' own.  Their output waits for room in take_word.
+        // others digit_words' own.  Their output waits for room in
+        // take_word_in_read.
         if (is_digit(*p)) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
