@@ -237,9 +237,9 @@ class other_words {
     }
 
   private:
-    // take's part for a word of length bytes, from word_size up to the
-    // shortest exit word's length, each length's writer its own, which
-    // reads the word's own bytes and needs no start.  Only the words shorter
+    // take's part for a word of length bytes, from word_size to one byte
+    // shorter than the shortest exit word, each length's writer its own,
+    // which reads the word's own bytes and needs no start.  Only the words shorter
     // than any exit word take it, which need no exit test: with a writer of
     // its own for each length up to the longest exit word, each tested
     // from its own bytes too, clang kept fewer of the loop's values in
