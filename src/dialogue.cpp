@@ -73,7 +73,8 @@ class dialogue {
     // end_ to how it ended.
     [[nodiscard]] bool take(const char *p, marked_end input);
     void end_of_input();
-    [[nodiscard]] bool take_word(bool may_be_digit_word = true);
+    [[nodiscard]] bool take_word();
+    [[nodiscard]] bool take_word_in_read(const char *word, const char *word_end);
     [[nodiscard]] bool stop(dialogue_end end)
     {
         end_ = end;
@@ -84,14 +85,14 @@ class dialogue {
     byte_source &source_;
     marked_input &input_;
     const result_layout layout_;
-    const checks_and_trailers checks_and_trailers_{layout_};
     output_block output_;
     digit_words digit_words_;
     entry_word word_;
     bool in_word_ = false; // word_ has reached the end of the input read so far
     dialogue_end end_ = dialogue_end::end_of_input; // how the dialogue ended, once it has
-    // The general path of the words that digit_words hands over.
-    other_words others_{checks_and_trailers_};
+    // The general path of the words that digit_words hands over, and the
+    // check characters and trailers of every word's result there and here.
+    other_words others_{layout_};
 };
 
 dialogue_outcome dialogue::converse()
@@ -122,21 +123,45 @@ dialogue_outcome dialogue::converse()
     return skip_white_space(p, input);
 }
 
-// In line where the words end: a call of its own would save and restore
-// registers for the calls that it makes only when the output is full or
-// the word is a digit word.  A word known to be no digit word is spared the
-// test (may_be_digit_word); were one a digit word all the same, the general
-// path would write the same result.
-[[gnu::always_inline]] inline bool dialogue::take_word(bool may_be_digit_word)
+// A word kept in word_, which a read cut short or the end of input ended:
+// in line where such words end, since a call of its own would save and
+// restore registers for the calls that it makes only when the output is
+// full or the word is a digit word.
+[[gnu::always_inline]] inline bool dialogue::take_word()
 {
     if (is_exit_word(word_.start, word_.length))
         return stop(dialogue_end::exit_word);
     if (!output_.make_room())
         return stop(dialogue_end::write_failed);
-    if (!may_be_digit_word || !digit_words::put_if_digit_word(word_.body(), output_))
-        output_.compose_text([this](char *out) {
-            return put_general_result(out, word_.start, checks_and_trailers_);
-        });
+    if (!digit_words::put_if_digit_word(word_.body(), output_))
+        output_.compose_text(
+            [this](char *out) { return put_general_result(out, word_.start, others_.checks()); });
+    return true;
+}
+
+// A word whose end the read holds.  digit_words has taken every digit word
+// whose end the read holds, as far as there is room, and room was made for
+// one: this is none.  One of nine bytes or more is no exit word, and its
+// result is written from its bytes where they stand, with no start made; a
+// shorter one's from its start, with the zeros' texts written at once.
+[[gnu::always_inline]] inline bool dialogue::take_word_in_read(const char *word,
+                                                               const char *word_end)
+{
+    static_assert(longest_exit_word < isbn10_body_size);
+    const auto length = static_cast<std::size_t>(word_end - word);
+    const bool is_short = length < isbn10_body_size;
+    if (is_short) {
+        word_.start_with(word, word_end);
+        if (is_exit_word(word_.start, length))
+            return stop(dialogue_end::exit_word);
+    }
+    if (!output_.make_room())
+        return stop(dialogue_end::write_failed);
+    output_.compose_text([this, word, length, is_short](char *out) {
+        if (is_short)
+            return put_short_general_result(out, word_.start, length, others_.checks());
+        return put_general_result(out, isbn10_body(word, isbn10_body_size), others_.checks());
+    });
     return true;
 }
 
@@ -166,7 +191,8 @@ bool dialogue::take(const char *p, marked_end input)
                 break;
         }
         // Only a digit starts a digit word: one byte's test spares the
-        // others digit_words' own.  Their output waits for room in take_word.
+        // others digit_words' own.  Their output waits for room in
+        // take_word_in_read.
         if (is_digit(*p)) {
             if (!output_.make_room())
                 return stop(dialogue_end::write_failed);
@@ -175,16 +201,15 @@ bool dialogue::take(const char *p, marked_end input)
                 continue;
             }
         }
+        const char *const word = p;
         const char *const word_end = find_white_space(p, input);
-        word_.start_with(p, word_end);
         if (word_end == end) {
+            word_.start_with(word, word_end);
             in_word_ = true;
             break;
         }
         p = word_end + 1;
-        // digit_words has taken every digit word whose end the read holds, as
-        // far as there is room, and room was made for one: this is none.
-        if (!take_word(false))
+        if (!take_word_in_read(word, word_end))
             return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "chunk.hpp"
 #include "dialogue_text.hpp"
 #include "isbn10.hpp"
+#include "value_texts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,10 @@ inline constexpr std::size_t longest_exit_word =
         return exit_word.size();
     }).size();
 static_assert(longest_exit_word <= sizeof(std::uint64_t));
+inline constexpr std::size_t shortest_exit_word =
+    std::ranges::min(exit_words, {}, [](std::string_view exit_word) {
+        return exit_word.size();
+    }).size();
 
 // An exit word's bytes as the number that its first eight bytes make in the
 // machine's order, zeros behind it, worked out by the compiler for each, so
@@ -89,40 +94,6 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
     return false;
 }
 
-// The decimal text of every byte's digit value, "-176" to "79", padded to
-// longest_value_text bytes so that each is copied whole, and apart from
-// them their lengths, as wide as an offset into the output, so that each is
-// added to one straight from the table: one instruction, where a narrower
-// length in the text's entry takes g++ two.  Beside them, each byte's
-// weighted value at each position (isbn10_weighted_value), added to the
-// sum straight from the table too: the three in one table, which one
-// register finds.
-struct value_texts_by_code {
-    std::array<std::array<char, longest_value_text>, 256> texts{};
-    std::array<std::size_t, 256> sizes{};
-    std::array<std::array<std::int32_t, 256>, isbn10_body_size> weighted_values{};
-};
-
-inline constexpr auto value_texts = [] {
-    value_texts_by_code table;
-    for (std::size_t code = 0; code < table.texts.size(); ++code) {
-        std::array<char, longest_value_text> &text = table.texts[code];
-        std::size_t &size = table.sizes[code];
-        const int value = digit_value(static_cast<char>(code));
-        if (value < 0)
-            text[size++] = '-';
-        const int magnitude = value < 0 ? -value : value;
-        for (int power : {100, 10})
-            if (magnitude >= power)
-                text[size++] = static_cast<char>('0' + magnitude / power % 10);
-        text[size++] = static_cast<char>('0' + magnitude % 10);
-        for (std::size_t position = 0; position < isbn10_body_size; ++position)
-            table.weighted_values[position][code] =
-                isbn10_weighted_value(position, static_cast<char>(code));
-    }
-    return table;
-}();
-
 // The check character of each check value with the result's trailer
 // behind it, in the output's line ends, made once for each dialogue: one
 // copy of a fixed length and one length to add, where the two apart take
@@ -161,38 +132,22 @@ class checks_and_trailers {
     std::array<std::size_t, entries> sizes_{};
 };
 
-// The texts of the zeros behind a word of so many bytes, up to the ninth,
-// one after the other, padded to whole chunks, their length and their
-// weighted values' sum: one copy and two constants to add, where each zero
-// apart takes a byte's five instructions.
-template <std::size_t word_size>
-inline constexpr auto zeros_behind = [] {
-    constexpr std::size_t zeros = isbn10_body_size - word_size;
-    constexpr std::size_t chunks = (zeros * value_texts.sizes[0] - 1) / sizeof(chunk16) + 1;
-    struct texts_of_zeros {
-        std::array<char, chunks * sizeof(chunk16)> texts{};
-        std::size_t size = 0;
-        std::uint32_t sum = 0;
-    } behind;
-    for (std::size_t i = word_size; i < isbn10_body_size; ++i) {
-        const std::array<char, longest_value_text> &text = value_texts.texts[0];
-        std::copy_n(text.begin(), value_texts.sizes[0], behind.texts.begin() + behind.size);
-        behind.size += value_texts.sizes[0];
-        behind.sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][0]);
-    }
-    return behind;
-}();
+// Whether a result's start, "ISBN=", is to be written, or stands where the
+// result goes already, as a chained slot writer keeps it at the next slot.
+enum class result_start_is { to_write, written };
 
 // The result line for nine bytes, a word's first nine or its start's, of
 // which those from the word's size on are zeros, then the next title line
 // and prompt: no more than longest_word_output bytes.  In line both where
 // the dialogue ends a word and where digit_words hands one over, since a
 // call costs more than its body's copies.
-template <std::size_t word_size = isbn10_body_size>
+template <std::size_t word_size = isbn10_body_size,
+          result_start_is start = result_start_is::to_write>
 [[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
                                                        const checks_and_trailers &checks)
 {
-    std::memcpy(out, result_start.data(), result_start.size());
+    if constexpr (start == result_start_is::to_write)
+        std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
     std::size_t at = 0;    // behind out, where the next text goes
     std::uint32_t sum = 0; // less the least sum
@@ -217,44 +172,97 @@ template <std::size_t word_size = isbn10_body_size>
     return put_general_result(out, isbn10_body(start.data(), isbn10_body_size), checks);
 }
 
+// The same for a word shorter than nine bytes, from its start, which holds
+// zeros from its length on: their texts, their length and their weighted
+// values' sum made once behind a word no longer than the longest exit word.
+// Behind a longer one each zero takes a byte's work still: made once for the
+// ninth byte alone, the zeros cost g++ more than they saved, as it kept the
+// bytes' codes for the sum on the stack.
+template <result_start_is start_is = result_start_is::to_write>
+[[gnu::always_inline]] inline char *put_short_general_result(char *out, const word_start &start,
+                                                             std::size_t length,
+                                                             const checks_and_trailers &checks)
+{
+    const isbn10_body body(start.data(), isbn10_body_size);
+    assert(length < isbn10_body_size);
+    if (length <= longest_exit_word)
+        return put_general_result<longest_exit_word, start_is>(out, body, checks);
+    return put_general_result<isbn10_body_size, start_is>(out, body, checks);
+}
+
 // The general path for a word that digit_words finds whole among digit
 // words, which it hands over rather than stop: its result written from
 // inside digit_words' loop, with no call out of it.
 class other_words {
   public:
-    explicit other_words(const checks_and_trailers &checks) : checks_(checks) {}
+    explicit other_words(const result_layout &layout) : checks_(layout) {}
+
+    // The check characters and trailers, which the dialogue's own words
+    // take too.
+    [[nodiscard]] const checks_and_trailers &checks() const { return checks_; }
 
     // Gives put_text the writer of the output of the word from word to
     // word_end, which begins with no nine digits and is no longer than
     // longest_short_word; false, writing nothing, when the loop must stop
     // before it, as before an exit word.  There is room for one word's
-    // output.
+    // output, and the writer's place holds a result's start already, as a
+    // chained slot writer's does (slot_writer::put_text).
     template <class Put>
     [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
     {
         const auto length = static_cast<std::size_t>(word_end - word);
+        assert(length > 0);
         // A word of nine bytes or more gives them as they stand, and is no
-        // exit word; only a shorter one needs zeros behind it, and one no
-        // longer than the longest exit word has their texts written at once.
+        // exit word; only a shorter one needs zeros behind it, whose texts
+        // a word no longer than the longest exit word has written at once,
+        // and one shorter than any exit word with its own bytes where they
+        // stand, a writer for each length.
         static_assert(longest_exit_word < isbn10_body_size);
-        const char *body = word;
-        if (length < isbn10_body_size) {
-            store_sixteen(start_.data(), start_of_short_word(word, length));
-            if (is_exit_word(start_, length))
-                return false;
-            body = start_.data();
+        if (length >= isbn10_body_size) {
+            put_text([this, word](char *out) {
+                return put_general_result<isbn10_body_size, result_start_is::written>(
+                    out, isbn10_body(word, isbn10_body_size), checks_);
+            });
+            return true;
         }
-        put_text([this, body, length](char *out) {
-            if (length > longest_exit_word)
-                return put_general_result(out, isbn10_body(body, isbn10_body_size), checks_);
-            return put_general_result<longest_exit_word>(
-                out, isbn10_body(start_.data(), isbn10_body_size), checks_);
+        if (length < shortest_exit_word)
+            return take_word_shorter_than_exit_words(word, length, put_text);
+        store_sixteen(start_.data(), start_of_short_word(word, length));
+        if (is_exit_word(start_, length))
+            return false;
+        put_text([this, length](char *out) {
+            return put_short_general_result<result_start_is::written>(out, start_, length, checks_);
         });
         return true;
     }
 
   private:
-    const checks_and_trailers &checks_;
+    // take's part for a word of length bytes, from word_size to one byte
+    // shorter than the shortest exit word, each length's writer its own,
+    // which reads the word's own bytes and needs no start.  Only the words shorter
+    // than any exit word take it, which need no exit test: with a writer of
+    // its own for each length up to the longest exit word, each tested
+    // from its own bytes too, clang kept fewer of the loop's values in
+    // registers.
+    template <std::size_t word_size = 1, class Put>
+    [[gnu::always_inline]] bool take_word_shorter_than_exit_words(const char *word,
+                                                                  std::size_t length, Put put_text)
+    {
+        static_assert(word_size < shortest_exit_word);
+        if constexpr (word_size + 1 < shortest_exit_word) {
+            if (length != word_size)
+                return take_word_shorter_than_exit_words<word_size + 1>(word, length, put_text);
+        }
+        put_text([this, word](char *out) {
+            return put_general_result<word_size, result_start_is::written>(
+                out, isbn10_body(word, isbn10_body_size), checks_);
+        });
+        return true;
+    }
+
+    // Held here, not by reference, so that the loop finds an entry from
+    // the address that it has of this, with no load of the table's own.
+    const checks_and_trailers checks_;
     // A member, not a local, which would cost the loop a stack guard.
     word_start start_{};
 };

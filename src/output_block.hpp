@@ -109,7 +109,9 @@ class slot_writer {
     // Writes any text but a digit word's result at the next slot's place,
     // as the block's compose_text does, and goes on with chained results
     // behind it: the slots from there on are given up in output, whose
-    // writer this is.  There is room for one word's output.
+    // writer this is.  There is room for one word's output, and write finds
+    // a result's start there already (result_start), which the last result,
+    // text or the writer's start wrote as the next slot's first bytes.
     template <class Write>
     void put_text(Write write, output_block &output);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,9 +77,9 @@ TEST(checks_and_trailers, write_the_check_character_of_every_check_value_and_the
 
 // The result of any word's start against the rule's plain text, with every
 // byte value at every position among bytes that pull the sum up or down as
-// far as it goes, zeros as behind a short word, and digits; on starts of one
-// byte value throughout, and as long as the longest exit word with zeros
-// behind, which are also written with the zeros' texts at once.
+// far as it goes, zeros as behind a short word, and digits, and on starts
+// of one byte value up to each length, zeros behind; and, where zeros stand
+// behind a short word's length, with the zeros' texts written at once.
 TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_position)
 {
     std::vector<folvane::word_start> starts;
@@ -90,14 +91,12 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                 start[position] = static_cast<char>(code);
                 starts.push_back(start);
             }
-    for (int code = 0; code < 256; ++code) {
-        folvane::word_start start{};
-        std::fill_n(start.begin(), folvane::isbn10_body_size, static_cast<char>(code));
-        starts.push_back(start);
-        start = {};
-        std::fill_n(start.begin(), folvane::longest_exit_word, static_cast<char>(code));
-        starts.push_back(start);
-    }
+    for (int code = 0; code < 256; ++code)
+        for (std::size_t length = 1; length <= folvane::isbn10_body_size; ++length) {
+            folvane::word_start start{};
+            std::fill_n(start.begin(), length, static_cast<char>(code));
+            starts.push_back(start);
+        }
     for (std::string_view line_end : {"\n", "\r\n"}) {
         const folvane::result_layout layout(line_end);
         const folvane::checks_and_trailers checks(layout);
@@ -115,20 +114,101 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                       expected)
                 << std::string_view(start.data(), folvane::isbn10_body_size) << ", line end of "
                 << line_end.size();
-            // The same where the bytes behind the longest exit word's length
-            // are known to be zeros.
-            if (std::all_of(start.begin() + folvane::longest_exit_word,
-                            start.begin() + folvane::isbn10_body_size,
-                            [](char byte) { return byte == 0; })) {
+            // The same behind a result's start that stands there already.
+            const auto with_start_written = [&out] {
+                out.fill('?');
+                std::ranges::copy(folvane::result_start, out.begin());
+                return out.data();
+            };
+            const char *const behind_start =
+                folvane::put_general_result<folvane::isbn10_body_size,
+                                            folvane::result_start_is::written>(with_start_written(),
+                                                                               body, checks);
+            ASSERT_EQ(
+                std::string_view(out.data(), static_cast<std::size_t>(behind_start - out.data())),
+                expected)
+                << "start written, " << std::string_view(start.data(), folvane::isbn10_body_size);
+            // The same for each length shorter than the body behind which
+            // the bytes are zeros, as behind a short word, whose zeros'
+            // texts are written at once.
+            for (std::size_t length = 0; length < folvane::isbn10_body_size; ++length) {
+                if (!std::all_of(start.begin() + static_cast<std::ptrdiff_t>(length),
+                                 start.begin() + folvane::isbn10_body_size,
+                                 [](char byte) { return byte == 0; }))
+                    continue;
                 out.fill('?');
                 const char *const short_end =
-                    folvane::put_general_result<folvane::longest_exit_word>(out.data(), body,
-                                                                            checks);
+                    folvane::put_short_general_result(out.data(), start, length, checks);
                 ASSERT_EQ(
                     std::string_view(out.data(), static_cast<std::size_t>(short_end - out.data())),
                     expected)
-                    << "short " << std::string_view(start.data(), folvane::longest_exit_word);
+                    << "short " << std::string_view(start.data(), length);
+                const char *const short_behind_start =
+                    folvane::put_short_general_result<folvane::result_start_is::written>(
+                        with_start_written(), start, length, checks);
+                ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(short_behind_start -
+                                                                                out.data())),
+                          expected)
+                    << "short, start written, " << std::string_view(start.data(), length);
             }
+        }
+    }
+}
+
+// The result that other_words writes for a word that the loop hands over,
+// or that it refuses, as an exit word: for every byte at every position of
+// words of each length up to the longest that it takes, with bytes behind
+// the word that are no part of it, as the next word's in the loop's chunk,
+// and for the exit words and words that differ from them in one byte or in
+// their length.
+TEST(other_words, take_words_from_their_own_bytes_whatever_stands_behind_them)
+{
+    const folvane::result_layout layout("\n");
+    folvane::other_words others(layout);
+    // The bytes behind the word, and the place of its result, which holds a
+    // result's start, as a chained writer's does.
+    std::array<char, 2 * folvane::longest_short_word> text{};
+    std::array<char, folvane::longest_word_output> out{};
+    const auto take = [&](std::string_view word) -> std::string {
+        text.fill('\xFF');
+        std::ranges::copy(word, text.begin());
+        out.fill('?');
+        std::ranges::copy(folvane::result_start, out.begin());
+        const char *end = nullptr;
+        if (!others.take(text.data(), text.data() + word.size(),
+                         [&](auto write) { end = write(out.data()); }))
+            return "exit";
+        return {out.data(), static_cast<std::size_t>(end - out.data())};
+    };
+    const auto rule_of = [&](std::string_view word) {
+        folvane::word_start start{};
+        std::copy_n(word.begin(), std::min(word.size(), folvane::isbn10_body_size), start.begin());
+        std::string expected = "ISBN=";
+        for (std::size_t p = 0; p < folvane::isbn10_body_size; ++p)
+            expected += std::to_string(folvane::digit_value(start[p]));
+        expected += std::string(folvane::check_character(folvane::isbn10_check_value(
+            folvane::isbn10_body(start.data(), folvane::isbn10_body_size))));
+        return expected + trailer_in("\n");
+    };
+    for (std::size_t length = 1; length <= folvane::longest_short_word; ++length)
+        for (std::size_t position = 0; position < std::min(length, folvane::isbn10_body_size);
+             ++position)
+            for (int code = 0; code < 256; ++code) {
+                std::string word(length, '7');
+                word[position] = static_cast<char>(code);
+                ASSERT_EQ(take(word), rule_of(word))
+                    << "length " << length << ", code " << code << " at " << position;
+            }
+    for (const std::string_view exit_word : folvane::exit_words) {
+        EXPECT_EQ(take(exit_word), "exit") << exit_word;
+        const std::string longer = std::string(exit_word) + '\0';
+        EXPECT_EQ(take(longer), rule_of(longer)) << exit_word << " and a zero";
+        const std::string_view shorter = exit_word.substr(0, exit_word.size() - 1);
+        EXPECT_EQ(take(shorter), rule_of(shorter)) << exit_word << " but its last";
+        for (std::size_t at = 0; at < exit_word.size(); ++at) {
+            std::string other(exit_word);
+            other[at] ^= 0x20;
+            EXPECT_EQ(take(other), rule_of(other)) << other;
         }
     }
 }

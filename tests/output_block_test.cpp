@@ -143,8 +143,15 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
                 }
                 if constexpr (decltype(writer)::goes_on_after_text) {
                     if (writer.has_room() && !text_put) {
+                        // The text's writer finds a result's start
+                        // where it writes, which the general path keeps.
                         writer.put_text(
-                            [&](char *out) { return std::ranges::copy(other, out).out; }, output);
+                            [&](char *out) {
+                                EXPECT_EQ(std::string_view(out, folvane::result_start.size()),
+                                          folvane::result_start);
+                                return std::ranges::copy(other, out).out;
+                            },
+                            output);
                         expected += other;
                         text_put = true;
                         for (std::size_t i = 0; i < round % 5 && writer.has_room(); ++i) {
