@@ -284,16 +284,14 @@ inline void output_block::give_up_slots()
 
 // What filled_to(end) then give_up_slots() do, where a writer's results
 // end at end and other text starts: once the slots are given up, they are
-// left as they are, and only the end moves.
+// left as they are, and the end is the writer's to move until it hands back,
+// which spares a store for every word of other text.
 inline void output_block::give_up_slots_at(char *end)
 {
     if (in_slots_) {
         filled_to(end);
         give_up_slots();
-        return;
     }
-    assert(end >= out_);
-    out_ = end;
 }
 
 } // namespace folvane
