@@ -43,7 +43,12 @@ inline auto check_of_digits_and_weights_held()
     std::uint64_t every_other_byte = isbn10_every_other_byte;
     std::uint64_t even_weights = isbn10_even_weights;
     std::uint64_t odd_weights = isbn10_odd_weights;
-    __asm__("" : "+r"(table), "+r"(every_other_byte), "+r"(even_weights), "+r"(odd_weights));
+    // One at a time: a 32-bit machine holds each number in two registers,
+    // and has too few for all four at once.
+    __asm__("" : "+r"(table));
+    __asm__("" : "+r"(every_other_byte));
+    __asm__("" : "+r"(even_weights));
+    __asm__("" : "+r"(odd_weights));
     return [=](chunk16 first_sixteen, const char *digits) {
         const std::uint64_t sum =
             isbn10_first_eight_codes_sum(first_eight_in_text_order(first_sixteen), every_other_byte,
