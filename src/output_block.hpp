@@ -220,17 +220,20 @@ void slot_writer<fill>::hand_back(output_block &output) const
     output.filled_to(next_);
 }
 
-// A chained result behind the text needs the first slot's first bytes, as
-// start_chain writes them.
+// A chained result writes all of its slot but the result's start, which
+// the result before it writes, or start_chain; behind the text it is
+// written here, the same in every layout, from the instructions themselves,
+// where the layout's first sixteen bytes took three loads.
 template <slot_fill fill>
 template <class Write>
 void slot_writer<fill>::put_text(Write write, output_block &output)
 {
     static_assert(goes_on_after_text);
+    static_assert(result_layout::digits_at == result_start.size());
     output.give_up_slots_at(next_);
     next_ = write(next_);
     if (has_room())
-        store_sixteen(next_, output.layout_.sixteen_at(0));
+        std::memcpy(next_, result_start.data(), result_start.size());
 }
 
 inline bool output_block::make_room()
