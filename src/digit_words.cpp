@@ -38,18 +38,20 @@ namespace {
 // ended at after_former (null before the first): whether it was one word of
 // the shape behind that one, as where lines take turns between the two.
 // The distance is taken as numbers, so that it needs no test of null: from
-// null, or from the word itself, it is no shape's length.  The swap, rare,
-// is marked so, which spares clang copies of both shapes on every such word.
+// null, or from the word itself, it is no shape's length.  A distance of
+// none, a second such word in a row, swaps the shapes: one subtraction for
+// both tests, where a comparison of the places took one more, and a load.
+// The swap, rare, is marked so, which spares clang copies of both shapes on
+// every such word.
 inline bool took_former(const char *word, const char *next, const char *&after_former,
                         word_shape &shape, word_shape &former)
 {
-    if (word == after_former) [[unlikely]]
+    const std::uintptr_t distance =
+        reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former);
+    if (distance == 0) [[unlikely]]
         std::swap(shape, former);
-    const bool by_turns =
-        reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former) ==
-        shape.length();
     after_former = next;
-    return by_turns;
+    return distance == shape.length();
 }
 
 // Whether a word of neither shape is the second since the former last
