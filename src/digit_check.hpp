@@ -33,4 +33,30 @@ inline auto check_of_digits_held()
     };
 }
 
+// check_of_digits_held with the weighing's constants held too, for a loop
+// whose inner loop is entered again and again, as the loop of digit words'
+// is at every word of another shape: g++ makes the constants again at every
+// entry, four instructions, where clang keeps them anyway.
+inline auto check_of_digits_and_weights_held()
+{
+    const char *table = digit_check_characters.data();
+    std::uint64_t every_other_byte = isbn10_every_other_byte;
+    std::uint64_t even_weights = isbn10_even_weights;
+    std::uint64_t odd_weights = isbn10_odd_weights;
+    // One at a time: a 32-bit machine holds each number in two registers,
+    // and has too few for all four at once.
+    __asm__("" : "+r"(table));
+    __asm__("" : "+r"(every_other_byte));
+    __asm__("" : "+r"(even_weights));
+    __asm__("" : "+r"(odd_weights));
+    return [=](chunk16 first_sixteen, const char *digits) {
+        const std::uint64_t sum =
+            isbn10_first_eight_codes_sum(first_eight_in_text_order(first_sixteen), every_other_byte,
+                                         even_weights, odd_weights) +
+            std::uint64_t{static_cast<unsigned char>(digits[isbn10_body_size - 1])} *
+                isbn10_ninth_weight;
+        return table[sum - isbn10_zero_codes_sum];
+    };
+}
+
 } // namespace folvane

@@ -80,7 +80,7 @@ template <class Writer>
 {
     Writer writer = given;
     const shape_pair pair = given_pair;
-    const auto check_of = check_of_digits_held();
+    const auto check_of = check_of_digits_and_weights_held();
     chunk16 bytes = load_sixteen(p);
     for (; writer.has_room_for_two() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)));
          bytes = load_sixteen(p)) {

@@ -38,18 +38,20 @@ namespace {
 // ended at after_former (null before the first): whether it was one word of
 // the shape behind that one, as where lines take turns between the two.
 // The distance is taken as numbers, so that it needs no test of null: from
-// null, or from the word itself, it is no shape's length.  The swap, rare,
-// is marked so, which spares clang copies of both shapes on every such word.
+// null, or from the word itself, it is no shape's length.  A distance of
+// none, a second such word in a row, swaps the shapes: one subtraction for
+// both tests, where a comparison of the places took one more, and a load.
+// The swap, rare, is marked so, which spares clang copies of both shapes on
+// every such word.
 inline bool took_former(const char *word, const char *next, const char *&after_former,
                         word_shape &shape, word_shape &former)
 {
-    if (word == after_former) [[unlikely]]
+    const std::uintptr_t distance =
+        reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former);
+    if (distance == 0) [[unlikely]]
         std::swap(shape, former);
-    const bool by_turns =
-        reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former) ==
-        shape.length();
     after_former = next;
-    return by_turns;
+    return distance == shape.length();
 }
 
 // Whether a word of neither shape is the second since the former last
@@ -112,14 +114,16 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 // Puts the results of the words from p on, and of the one whose sixteen
 // bytes are given, while they fit the shape and the slots have room:
 // returns where the first other word starts, its sixteen bytes in bytes and
-// the bits of the shape's test of them in fit.
-template <class Writer>
-[[gnu::always_inline]] inline const char *put_words_of_shape(Writer &writer, const char *p,
-                                                             chunk16 &bytes, std::uint32_t &fit,
-                                                             const word_shape &shape)
+// the bits of the shape's test of them in fit.  check_of holds its
+// constants from before the loop of digit words, which enters this one at
+// every word of another shape.
+template <class Writer, class Check>
+[[gnu::always_inline]] inline const char *
+put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, std::uint32_t &fit,
+                   const word_shape &shape, Check check_of)
 {
     do {
-        writer.put(bytes, check_of_digits);
+        writer.put(bytes, check_of);
         p += shape.length();
         bytes = load_sixteen(p);
         fit = shape.fit_bits(bytes);
@@ -130,16 +134,16 @@ template <class Writer>
 // Puts the result of the digit word at p, of neither shape, whose sixteen
 // bytes are given, if it fits the former or the third, and returns where
 // the next word starts; null, writing nothing, if it fits neither.
-template <class Writer>
+template <class Writer, class Check>
 [[gnu::always_inline]] inline const char *
 put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shape &shape,
                          word_shape &former, word_shape &third, const char *after_misfit,
-                         const char *&after_former, std::size_t &turns)
+                         const char *&after_former, std::size_t &turns, Check check_of)
 {
     bool of_former = former.fits(bytes);
     if (!of_former && third.fits(bytes)) {
         if (!former_gone(after_misfit, after_former)) {
-            writer.put(bytes, check_of_digits);
+            writer.put(bytes, check_of);
             return p + third.length();
         }
         std::swap(former, third); // the third comes back as the former
@@ -147,7 +151,7 @@ put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shap
     }
     if (!of_former)
         return nullptr;
-    writer.put(bytes, check_of_digits);
+    writer.put(bytes, check_of);
     const char *const next = p + former.length();
     // The pair's loop takes files that take turns between the two.
     turns += took_former(p, next, after_former, shape, former) ? 1U : 0U;
@@ -176,10 +180,11 @@ template <class Writer>
     // register that the inner loop keeps its table of check characters in.
     std::size_t &turns = kept.turns;
     turns = 0;
+    const auto check_of = check_of_digits_and_weights_held();
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         std::uint32_t fit = shape.fit_bits(bytes);
         if (word_shape::fits_all(fit)) [[likely]] {
-            p = put_words_of_shape(writer, p, bytes, fit, shape);
+            p = put_words_of_shape(writer, p, bytes, fit, shape, check_of);
             if (!writer.has_room())
                 break;
         }
@@ -190,8 +195,9 @@ template <class Writer>
                 break;
             continue;
         }
-        if (const char *const next = put_word_of_other_shapes(
-                writer, p, bytes, shape, former, third, after_misfit, after_former, turns)) {
+        if (const char *const next =
+                put_word_of_other_shapes(writer, p, bytes, shape, former, third, after_misfit,
+                                         after_former, turns, check_of)) {
             p = next;
             continue;
         }
@@ -220,7 +226,7 @@ template <class Writer>
         after_misfit = bounds.next;
         // Loaded again, which costs nothing where no call came between,
         // rather than kept across a call, which costs clang a spill.
-        writer.put(load_sixteen(p), check_of_digits);
+        writer.put(load_sixteen(p), check_of);
         p = bounds.next;
     }
     writer.hand_back(output);

@@ -54,17 +54,34 @@ inline constexpr int isbn10_weights_sum = [] {
 // The largest weighted sum of a body of digits, all nines.
 inline constexpr int isbn10_largest_digit_sum = 9 * isbn10_weights_sum;
 
+// What weighs a body's first eight codes in two multiplications: the mask
+// of every other byte, which keeps positions 0, 2, 4, 6, and the weights of
+// those positions and of the ones behind them (1, 3, 5, 7), from the top
+// lane down.
+inline constexpr std::uint64_t isbn10_every_other_byte = 0x00FF00FF00FF00FF;
+inline constexpr std::uint64_t isbn10_even_weights = 0x000A000800060004;
+inline constexpr std::uint64_t isbn10_odd_weights = 0x0009000700050003;
+
 // The codes of a body's first eight bytes weighted (10 down to 3) and
-// summed, given as one number, the first in the lowest byte.  Eight codes
-// are weighted at once: each multiplication sums four products in the top 16 bits of a
-// 64-bit number.
+// summed, given as one number, the first in the lowest byte, and the
+// weighing's constants, which a loop may hold in registers
+// (check_of_digits_and_weights_held).  Eight codes are weighted at once:
+// each multiplication sums four products in the top 16 bits of a 64-bit
+// number.
+constexpr std::uint64_t isbn10_first_eight_codes_sum(std::uint64_t first_eight,
+                                                     std::uint64_t every_other_byte,
+                                                     std::uint64_t even_weights,
+                                                     std::uint64_t odd_weights)
+{
+    const std::uint64_t even = first_eight & every_other_byte;
+    const std::uint64_t odd = (first_eight >> 8) & every_other_byte;
+    return (even * even_weights + odd * odd_weights) >> 48;
+}
+
 constexpr std::uint64_t isbn10_first_eight_codes_sum(std::uint64_t first_eight)
 {
-    const std::uint64_t even = first_eight & 0x00FF00FF00FF00FF; // positions 0, 2, 4, 6
-    const std::uint64_t odd = (first_eight >> 8) & 0x00FF00FF00FF00FF;
-    // The weights of positions 0, 2, 4, 6 (1, 3, 5, 7) from the top lane down.
-    const std::uint64_t weighted = even * 0x000A000800060004 + odd * 0x0009000700050003;
-    return weighted >> 48;
+    return isbn10_first_eight_codes_sum(first_eight, isbn10_every_other_byte, isbn10_even_weights,
+                                        isbn10_odd_weights);
 }
 
 // The weight of a body's ninth byte.

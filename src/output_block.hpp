@@ -222,17 +222,20 @@ void slot_writer<fill>::hand_back(output_block &output) const
     output.filled_to(next_);
 }
 
-// A chained result behind the text needs the first slot's first bytes, as
-// start_chain writes them.
+// A chained result writes all of its slot but the result's start, which
+// the result before it writes, or start_chain; behind the text it is
+// written here, the same in every layout, from the instructions themselves,
+// where the layout's first sixteen bytes took three loads.
 template <slot_fill fill>
 template <class Write>
 void slot_writer<fill>::put_text(Write write, output_block &output)
 {
     static_assert(goes_on_after_text);
+    static_assert(result_layout::digits_at == result_start.size());
     output.give_up_slots_at(next_);
     next_ = write(next_);
     if (has_room())
-        store_sixteen(next_, output.layout_.sixteen_at(0));
+        std::memcpy(next_, result_start.data(), result_start.size());
 }
 
 inline bool output_block::make_room()
@@ -286,16 +289,14 @@ inline void output_block::give_up_slots()
 
 // What filled_to(end) then give_up_slots() do, where a writer's results
 // end at end and other text starts: once the slots are given up, they are
-// left as they are, and only the end moves.
+// left as they are, and the end is the writer's to move until it hands back,
+// which spares a store for every word of other text.
 inline void output_block::give_up_slots_at(char *end)
 {
     if (in_slots_) {
         filled_to(end);
         give_up_slots();
-        return;
     }
-    assert(end >= out_);
-    out_ = end;
 }
 
 } // namespace folvane

@@ -130,19 +130,23 @@ TEST(isbn10_digit_check_character, agrees_with_the_rule_on_every_digit_body_trie
             << body;
 }
 
-// The loops' check character with the table's address held in a register
-// is the one looked up from the table itself, on a word's sixteen bytes.
+// The loops' check character with the table's address held in a register,
+// and with the weighing's constants held too, is the one looked up from the
+// table itself, on a word's sixteen bytes.
 TEST(check_of_digits_held, agrees_with_check_of_digits_on_every_digit_body_tried)
 {
-    const auto held = folvane::check_of_digits_held();
-    for (const std::string &body : digit_bodies_tried()) {
-        std::array<char, 16> bytes{};
-        std::copy(body.begin(), body.end(), bytes.begin());
-        bytes[9] = '\n';
-        const folvane::chunk16 sixteen = folvane::load_sixteen(bytes.data());
-        ASSERT_EQ(held(sixteen, bytes.data()), folvane::check_of_digits(sixteen, bytes.data()))
-            << body;
-    }
+    const auto agrees = [](const auto held, const char *form) {
+        for (const std::string &body : digit_bodies_tried()) {
+            std::array<char, 16> bytes{};
+            std::copy(body.begin(), body.end(), bytes.begin());
+            bytes[9] = '\n';
+            const folvane::chunk16 sixteen = folvane::load_sixteen(bytes.data());
+            ASSERT_EQ(held(sixteen, bytes.data()), folvane::check_of_digits(sixteen, bytes.data()))
+                << form << ": " << body;
+        }
+    };
+    agrees(folvane::check_of_digits_held(), "the table held");
+    agrees(folvane::check_of_digits_and_weights_held(), "the table and the weights held");
 }
 
 // The weighted values summed a byte at a time, the general path's sum,
