@@ -137,7 +137,8 @@ class checks_and_trailers {
 enum class result_start_is { to_write, written };
 
 // The result line for nine bytes, a word's first nine or its start's, of
-// which those from the word's size on are zeros, then the next title line
+// which those from word_size on are taken as zeros and not read, since a
+// word's own bytes hold what follows it there, then the next title line
 // and prompt: no more than longest_word_output bytes.  In line both where
 // the dialogue ends a word and where digit_words hands one over, since a
 // call costs more than its body's copies.
