@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 namespace folvane {
@@ -71,9 +69,8 @@ class slot_writer {
     // slots up.
     static constexpr bool goes_on_after_text = fill == slot_fill::chained;
 
-    // Whether the next result has room.
+    // Whether the next result has room, and whether the next two have.
     [[nodiscard]] bool has_room() const { return next_ <= last_; }
-    // Whether the next two results have room.
     [[nodiscard]] bool has_room_for_two() const
     {
         return reinterpret_cast<std::uintptr_t>(next_) + size_ <=
