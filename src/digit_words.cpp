@@ -211,15 +211,16 @@ template <class Writer>
                 break;
         } else {
             // The rule above.
-            const word_shape line =
-                word_shape::of_line(static_cast<std::size_t>(bounds.word_end - p),
-                                    static_cast<std::size_t>(bounds.next - p));
-            if (line.fits(bytes)) {
+            const auto digits = static_cast<std::size_t>(bounds.word_end - p);
+            const auto length = static_cast<std::size_t>(bounds.next - p);
+            // The line's shape is looked up again where it is kept, rather
+            // than kept from the test, which g++ would copy to the stack.
+            if (word_shape::of_line(digits, length).fits(bytes)) {
                 if (!former_gone(after_misfit, after_former)) {
-                    third = line;
+                    third = word_shape::of_line(digits, length);
                 } else {
                     third = former;
-                    former = line;
+                    former = word_shape::of_line(digits, length);
                 }
             } else if (p == after_misfit && learn_shape(p, bounds, shape, kept)) {
                 shape = kept.shape;
