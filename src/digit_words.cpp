@@ -66,8 +66,8 @@ inline bool former_gone(const char *after_misfit, const char *after_former)
 // the shapes kept to the word's, if it has one, and shape as the former;
 // false if it has none.  It writes where the shapes are kept between calls, and is
 // given the shape by value, so that the loop has no local whose address is
-// taken, which would give it a stack guard to check; the loop reads both
-// back from there.
+// taken, which would give it a stack guard to check; the loop reads the
+// shape back from there.
 [[gnu::noinline]] bool learn_shape(const char *p, word_bounds bounds, word_shape shape,
                                    expected_shapes &kept)
 {
@@ -161,9 +161,12 @@ put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shap
 // Puts the results of the words from p on into the slots while they are
 // digit words and the slots have room; returns where it stopped.  A word's
 // first sixteen bytes are loaded once, before any output is written, so that
-// they need not be loaded again after it.  Out of line, with the shapes and
+// they need not be loaded again after it.  Out of line, with the shape and
 // the slot writer in locals where no output can overwrite them, the loop holds its
-// values in registers, which g++ otherwise makes again for every word.
+// values in registers, which g++ otherwise makes again for every word.  The
+// former and the third, tested only at words that do not fit the shape, are
+// read where they are kept, as operands of their tests, which leaves clang
+// registers for the loop's constants that it spilled around the general path.
 template <class Writer>
 [[gnu::noinline]] const char *take_words(const Writer given, const char *p, marked_end input,
                                          expected_shapes &kept, output_block &output,
@@ -171,8 +174,8 @@ template <class Writer>
 {
     Writer writer = given; // which clang keeps in registers, where it keeps a parameter in memory
     word_shape shape = kept.shape;
-    word_shape former = kept.former;
-    word_shape third = kept.third;
+    word_shape &former = kept.former;
+    word_shape &third = kept.third;
     // Where the last word of neither shape ended, and the last of the former.
     const char *after_misfit = nullptr;
     const char *after_former = nullptr;
@@ -208,19 +211,19 @@ template <class Writer>
                 break;
         } else {
             // The rule above.
-            const word_shape line =
-                word_shape::of_line(static_cast<std::size_t>(bounds.word_end - p),
-                                    static_cast<std::size_t>(bounds.next - p));
-            if (line.fits(bytes)) {
+            const auto digits = static_cast<std::size_t>(bounds.word_end - p);
+            const auto length = static_cast<std::size_t>(bounds.next - p);
+            // The line's shape is looked up again where it is kept, rather
+            // than kept from the test, which g++ would copy to the stack.
+            if (word_shape::of_line(digits, length).fits(bytes)) {
                 if (!former_gone(after_misfit, after_former)) {
-                    third = line;
+                    third = word_shape::of_line(digits, length);
                 } else {
                     third = former;
-                    former = line;
+                    former = word_shape::of_line(digits, length);
                 }
             } else if (p == after_misfit && learn_shape(p, bounds, shape, kept)) {
                 shape = kept.shape;
-                former = kept.former;
             }
         }
         after_misfit = bounds.next;
@@ -231,8 +234,6 @@ template <class Writer>
     }
     writer.hand_back(output);
     kept.shape = shape;
-    kept.former = former;
-    kept.third = third;
     kept.took_turns = turns >= turns_that_set_a_pair;
     return p;
 }

@@ -35,7 +35,12 @@ template <class Writer>
             if (other.next == nullptr)
                 return false;
         }
-        if (!others.take(p, other.word_end, [&](auto write) { writer.put_text(write, output); }))
+        // The general path reads the word's bytes from the input, where
+        // clang would take the first out of the vector register, which it
+        // then stores on the stack at every word that fits no shape.
+        const char *word = p;
+        __asm__("" : "+r"(word));
+        if (!others.take(word, other.word_end, [&](auto write) { writer.put_text(write, output); }))
             return false;
         p = other.next;
         return true;
