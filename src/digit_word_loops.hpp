@@ -88,7 +88,8 @@ template <class Writer>
         writer.put(load_sixteen(p + pair.first_length()), check_of);
         p += pair.length();
     }
-    // The last slot takes the first word of a pair.
+    // The last slot takes the first word of a pair, which the pair's test
+    // of both words' 32 bytes shows to be a word of the first shape.
     if (writer.has_room() && pair.fits(bytes, load_sixteen(p + sizeof(chunk16)))) {
         writer.put(bytes, check_of);
         p += pair.first_length();

@@ -48,10 +48,11 @@ inline constexpr auto value_texts = [] {
     return table;
 }();
 
-// The texts of the zeros behind a word of so many bytes, up to the ninth,
-// one after the other, padded to whole chunks, their length and their
-// weighted values' sum: one copy and two constants to add, where each zero
-// apart takes a byte's five instructions.
+// The texts of the zeros behind a word of so many bytes, up to the ninth
+// (zero bytes, whose value text is "-48", as a start holds them behind a
+// shorter word), one after the other, padded to whole chunks, their length
+// and their weighted values' sum: one copy and two constants to add, where
+// each zero apart takes a byte's five instructions.
 template <std::size_t word_size>
 inline constexpr auto zeros_behind = [] {
     constexpr std::size_t zeros = isbn10_body_size - word_size;
