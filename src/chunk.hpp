@@ -108,6 +108,14 @@ constexpr Flags first_clear_behind_first_set(Flags flags)
     return static_cast<Flags>(~(flags | static_cast<Flags>(flags - 1)));
 }
 
+// Which bit of bits, some set, is the first set: the builtin, which need
+// not count the 32 zeros of none, takes clang one instruction where
+// std::countr_zero takes it four.
+inline std::size_t first_set_bit_at(std::uint32_t bits)
+{
+    return static_cast<std::size_t>(__builtin_ctz(bits));
+}
+
 // Eight bytes of flags in the text's order, each 0 or 0xFF, as eight bits,
 // the first byte's lowest.  Each byte keeps a bit of its own, and the
 // multiplication adds a copy of each, shifted, into the top byte, where no

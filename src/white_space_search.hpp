@@ -182,8 +182,7 @@ inline const char *skip_white_space(const char *p, marked_end input)
 // the bytes are text.
 inline bool may_hold_white_space_portably(chunk16 least)
 {
-    const chunk16 space = chunk16{} + ' ';
-    return any_flag_set(std::bit_cast<chunk16>(lesser_bytes(least, space) == least));
+    return any_flag_set(at_most_space_flags(least));
 }
 
 // The same, where SSE2 adds without carrying past 255: adding 95 keeps the
@@ -225,9 +224,9 @@ first_white_space_of_four(const char *p, const four_chunks &chunks, chunk16 leas
 {
     if (may_hold_white_space(least_of_first_two))
         if (const std::uint32_t white = white_space_bits_of_two(chunks[0], chunks[1]); white != 0)
-            return p + __builtin_ctz(white);
+            return p + first_set_bit_at(white);
     if (const std::uint32_t white = white_space_bits_of_two(chunks[2], chunks[3]); white != 0)
-        return p + 2 * sizeof(chunk16) + __builtin_ctz(white);
+        return p + 2 * sizeof(chunk16) + first_set_bit_at(white);
     return nullptr;
 }
 

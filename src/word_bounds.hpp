@@ -48,14 +48,6 @@ struct word_bounds {
     return is_word_of_length(p, load_sixteen(p), length);
 }
 
-// Which bit of bits, some set, is the first set: the builtin, which need
-// not count the 32 zeros of none, takes clang one instruction where
-// std::countr_zero takes it four.
-inline std::size_t first_set_bit_at(std::uint32_t bits)
-{
-    return static_cast<std::size_t>(__builtin_ctz(bits));
-}
-
 // The bounds of a word at p, of any kind, whose end and the next word's
 // start both lie among the sixteen bytes at p, given their white space's
 // bits; none otherwise.  One classification of the chunk gives every word's
