@@ -240,11 +240,11 @@ class other_words {
   private:
     // take's part for a word of length bytes, from word_size to one byte
     // shorter than the shortest exit word, each length's writer its own,
-    // which reads the word's own bytes and needs no start.  Only the words shorter
-    // than any exit word take it, which need no exit test: with a writer of
-    // its own for each length up to the longest exit word, each tested
-    // from its own bytes too, clang kept fewer of the loop's values in
-    // registers.
+    // which reads the word's own bytes and needs no start.  Only the words
+    // shorter than any exit word take it, which need no exit test: with a
+    // writer of its own for each length up to the longest exit word, each
+    // tested from its own bytes too, clang kept fewer of the loop's values
+    // in registers.
     template <std::size_t word_size = 1, class Put>
     [[gnu::always_inline]] bool take_word_shorter_than_exit_words(const char *word,
                                                                   std::size_t length, Put put_text)
