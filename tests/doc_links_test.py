@@ -4,6 +4,7 @@ behind a #, a heading of that page, as GitHub makes a heading's anchor.
 Usage: doc_links_test.py SOURCE_DIR [unittest arguments]
 """
 
+import os
 import re
 import sys
 import unittest
@@ -15,10 +16,15 @@ LINK = re.compile(r"\]\(([^)\s]+)\)")
 
 
 def pages():
-    """Every Markdown page of the tree, none of git's or of a build's."""
-    return sorted(page for page in SOURCE.rglob("*.md")
-                  if not any(part.startswith((".", "build"))
-                             for part in page.relative_to(SOURCE).parts[:-1]))
+    """Every Markdown page of the tree, none of git's or of a build's.  The
+    walk never enters a build's folders, where other tests make and remove
+    files while this one runs."""
+    found = []
+    for folder, folders, files in os.walk(SOURCE):
+        folders[:] = [name for name in folders
+                      if not name.startswith((".", "build"))]
+        found += [Path(folder, name) for name in files if name.endswith(".md")]
+    return sorted(found)
 
 
 def prose(page):
