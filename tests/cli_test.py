@@ -132,12 +132,18 @@ class OnATerminal(unittest.TestCase):
         with subprocess.Popen(COMMAND, stdin=slave, stdout=slave,
                               stderr=subprocess.PIPE) as p:
             os.close(slave)
-            # The terminal turns \n into \r\n.
-            screens = [read_exactly(master, len(TITLE_AND_PROMPT) + 1)]
-            for typed, shown in keys:
-                os.write(master, typed)
-                screens.append(read_exactly(master, len(shown)))
-            status = p.wait(TIMEOUT)
+            try:
+                # The terminal turns \n into \r\n.
+                screens = [read_exactly(master, len(TITLE_AND_PROMPT) + 1)]
+                for typed, shown in keys:
+                    os.write(master, typed)
+                    screens.append(read_exactly(master, len(shown)))
+                status = p.wait(TIMEOUT)
+            finally:
+                # A program still waiting for keys when the screen was wrong
+                # would hold the test until ctest's timeout.
+                if p.poll() is None:
+                    p.kill()
             screens.append(rest_of_screen(master))
             self.assertEqual(p.stderr.read(), b"")
         os.close(master)
