@@ -67,12 +67,29 @@ TEST(checks_and_trailers, write_the_check_character_of_every_check_value_and_the
         for (int value = 1; value <= folvane::isbn10_largest_check_value; ++value) {
             std::array<char, folvane::longest_word_output> out{};
             out.fill('?');
-            const char *const end = checks.put(out.data(), static_cast<std::size_t>(value));
+            const char *const end = checks.put(out.data(), folvane::check_entry_eighths(value));
             ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(end - out.data())),
                       std::string(folvane::check_character(value)) + trailer_in(line_end))
                 << "check value " << value << ", line end of " << line_end.size();
         }
     }
+}
+
+// Each sum's check entry, in the table of value texts, against its check
+// value in the plain table by sum; and no two values' entries overlap.
+TEST(value_texts, find_each_sums_check_entry)
+{
+    ASSERT_EQ(folvane::value_texts.check_entries_by_sum.size(),
+              folvane::isbn10_check_values_by_sum.size());
+    for (std::size_t sum = 0; sum < folvane::isbn10_check_values_by_sum.size(); ++sum) {
+        const int value = folvane::isbn10_check_values_by_sum[sum];
+        ASSERT_EQ(std::size_t{folvane::value_texts.check_entries_by_sum[sum]} *
+                      folvane::check_entry_scale,
+                  static_cast<std::size_t>(value) * folvane::check_entry_size)
+            << "sum " << sum;
+    }
+    EXPECT_GE(folvane::check_entry_size, folvane::longest_check_character +
+                                             folvane::longest_result_trailer + sizeof(std::size_t));
 }
 
 // The result of any word's start against the rule's plain text, with every
