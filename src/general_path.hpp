@@ -97,8 +97,10 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
 // The check character of each check value with the result's trailer
 // behind it, in the output's line ends, made once for each dialogue: one
 // copy of a fixed length and one length to add, where the two apart take
-// two copies and two lengths.  Each value's entry holds its length at its
-// end, which the address that finds the entry finds too.
+// two copies and two lengths.  The copy stores the next result's start
+// behind the trailer too, which a chained slot writer keeps at the next
+// slot, with no store of its own.  Each value's entry holds its length at
+// its end, which the address that finds the entry finds too.
 class checks_and_trailers {
   public:
     explicit checks_and_trailers(const result_layout &layout)
@@ -107,15 +109,16 @@ class checks_and_trailers {
             const std::string_view check = check_character(value);
             char *const entry = entry_at(check_entry_eighths(value));
             std::memcpy(entry, check.data(), check.size());
-            const auto size =
-                static_cast<std::size_t>(layout.put_result_trailer(entry + check.size()) - entry);
+            char *const end = layout.put_result_trailer(entry + check.size());
+            std::memcpy(end, result_start.data(), result_start.size());
+            const auto size = static_cast<std::size_t>(end - entry);
             std::memcpy(entry + size_at, &size, sizeof size);
         }
     }
 
     // Writes the check character and the trailer of the check value whose
     // entry lies at entry_eighths (check_entry_eighths) at out, and returns
-    // where they end.
+    // where they end, the next result's start stored behind.
     char *put(char *out, std::size_t entry_eighths) const
     {
         const char *const entry = entries_.data() + entry_eighths * check_entry_scale;
@@ -127,9 +130,12 @@ class checks_and_trailers {
 
   private:
     // Copied whatever their lengths.
-    static constexpr std::size_t copied = longest_check_character + longest_result_trailer;
+    static constexpr std::size_t copied =
+        longest_check_character + longest_result_trailer + result_start.size();
     static constexpr std::size_t size_at = check_entry_size - sizeof(std::size_t);
     static_assert(copied <= size_at);
+    static_assert(result_start.size() + isbn10_body_size * longest_value_text + copied <=
+                  word_output_reach);
     static constexpr std::size_t entries = isbn10_largest_check_value + 1;
 
     char *entry_at(std::size_t entry_eighths)
@@ -147,7 +153,8 @@ enum class result_start_is { to_write, written };
 // The result line for nine bytes, a word's first nine or its start's, of
 // which those from word_size on are taken as zeros and not read, since a
 // word's own bytes hold what follows it there, then the next title line
-// and prompt: no more than longest_word_output bytes.  In line both where
+// and prompt: no more than longest_word_output bytes, and the next result's
+// start stored behind them, within word_output_reach.  In line both where
 // the dialogue ends a word and where digit_words hands one over, since a
 // call costs more than its body's copies.
 template <std::size_t word_size = isbn10_body_size,
