@@ -34,6 +34,12 @@ inline constexpr std::size_t longest_word_output = result_start.size() +
                                                    isbn10_body_size * longest_value_text +
                                                    longest_check_character + longest_result_trailer;
 
+// The most that one word's output stores: the output, then the next result's
+// start behind it, which a chained slot writer keeps at the next slot and
+// which the general path's results store behind themselves, in the copy of
+// their trailer, whether a result follows or not.
+inline constexpr std::size_t word_output_reach = longest_word_output + result_start.size();
+
 // The output of a word that begins with nine digits: "ISBN=", the digits, a
 // one-byte check character, then the result's trailer, laid out once in the
 // output's line ends.  The title line and prompt and the result's trailer, which

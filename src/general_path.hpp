@@ -97,39 +97,53 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
 // The check character of each check value with the result's trailer
 // behind it, in the output's line ends, made once for each dialogue: one
 // copy of a fixed length and one length to add, where the two apart take
-// two copies and two lengths.
+// two copies and two lengths.  The copy stores the next result's start
+// behind the trailer too, which a chained slot writer keeps at the next
+// slot, with no store of its own.  Each value's entry holds its length at
+// its end, which the address that finds the entry finds too.
 class checks_and_trailers {
   public:
     explicit checks_and_trailers(const result_layout &layout)
     {
         for (int value = 1; value <= isbn10_largest_check_value; ++value) {
             const std::string_view check = check_character(value);
-            const auto at = static_cast<std::size_t>(value);
-            char *const text = texts_[at].data();
-            std::memcpy(text, check.data(), check.size());
-            sizes_[at] =
-                static_cast<std::size_t>(layout.put_result_trailer(text + check.size()) - text);
+            char *const entry = entry_at(check_entry_eighths(value));
+            std::memcpy(entry, check.data(), check.size());
+            char *const end = layout.put_result_trailer(entry + check.size());
+            std::memcpy(end, result_start.data(), result_start.size());
+            const auto size = static_cast<std::size_t>(end - entry);
+            std::memcpy(entry + size_at, &size, sizeof size);
         }
     }
 
-    // Writes the check character of the check value and the trailer at
-    // out, and returns where they end.
-    char *put(char *out, std::size_t check_value) const
+    // Writes the check character and the trailer of the check value whose
+    // entry lies at entry_eighths (check_entry_eighths) at out, and returns
+    // where they end, the next result's start stored behind.
+    char *put(char *out, std::size_t entry_eighths) const
     {
-        std::memcpy(out, texts_[check_value].data(), copied);
-        return out + sizes_[check_value];
+        const char *const entry = entries_.data() + entry_eighths * check_entry_scale;
+        std::memcpy(out, entry, copied);
+        std::size_t size = 0;
+        std::memcpy(&size, entry + size_at, sizeof size);
+        return out + size;
     }
 
   private:
-    // Copied whatever their lengths.  An entry of 64 bytes is found with a
-    // shift.
-    static constexpr std::size_t copied = longest_check_character + longest_result_trailer;
-    static constexpr std::size_t entry_size = 64;
-    static_assert(copied <= entry_size);
+    // Copied whatever their lengths.
+    static constexpr std::size_t copied =
+        longest_check_character + longest_result_trailer + result_start.size();
+    static constexpr std::size_t size_at = check_entry_size - sizeof(std::size_t);
+    static_assert(copied <= size_at);
+    static_assert(result_start.size() + isbn10_body_size * longest_value_text + copied <=
+                  word_output_reach);
     static constexpr std::size_t entries = isbn10_largest_check_value + 1;
 
-    std::array<std::array<char, entry_size>, entries> texts_{};
-    std::array<std::size_t, entries> sizes_{};
+    char *entry_at(std::size_t entry_eighths)
+    {
+        return entries_.data() + entry_eighths * check_entry_scale;
+    }
+
+    std::array<char, entries * check_entry_size> entries_{};
 };
 
 // Whether a result's start, "ISBN=", is to be written, or stands where the
@@ -139,7 +153,8 @@ enum class result_start_is { to_write, written };
 // The result line for nine bytes, a word's first nine or its start's, of
 // which those from word_size on are taken as zeros and not read, since a
 // word's own bytes hold what follows it there, then the next title line
-// and prompt: no more than longest_word_output bytes.  In line both where
+// and prompt: no more than longest_word_output bytes, and the next result's
+// start stored behind them, within word_output_reach.  In line both where
 // the dialogue ends a word and where digit_words hands one over, since a
 // call costs more than its body's copies.
 template <std::size_t word_size = isbn10_body_size,
@@ -152,11 +167,12 @@ template <std::size_t word_size = isbn10_body_size,
     out += result_start.size();
     std::size_t at = 0;    // behind out, where the next text goes
     std::uint32_t sum = 0; // less the least sum
+    const value_texts_by_code *const table = value_texts_address();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
-        std::memcpy(out + at, value_texts.texts[code].data(), longest_value_text);
-        at += value_texts.sizes[code];
-        sum += static_cast<std::uint32_t>(value_texts.weighted_values[i][code]);
+        std::memcpy(out + at, table->texts[code].data(), longest_value_text);
+        at += table->sizes[code];
+        sum += static_cast<std::uint32_t>(table->weighted_values[i][code]);
     }
     if constexpr (word_size < isbn10_body_size) {
         constexpr auto &behind = zeros_behind<word_size>;
@@ -164,7 +180,7 @@ template <std::size_t word_size = isbn10_body_size,
         at += behind.size;
         sum += behind.sum;
     }
-    return checks.put(out + at, isbn10_check_values_by_sum[sum]);
+    return checks.put(out + at, table->check_entries_by_sum[sum]);
 }
 
 [[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,

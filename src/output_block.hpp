@@ -20,7 +20,10 @@ namespace folvane {
 // system calls (doc/speed.md).
 inline constexpr std::size_t output_buffer_size = std::size_t{64} * 1024;
 
-using output_buffer = std::array<char, output_buffer_size>;
+// The output, and behind it what the last word's output may store beyond
+// itself (word_output_reach), which is never written out.
+using output_buffer =
+    std::array<char, output_buffer_size + word_output_reach - longest_word_output>;
 
 // How a result is written into its slot.
 enum class slot_fill {
@@ -108,7 +111,9 @@ class slot_writer {
     // behind it: the slots from there on are given up in output, whose
     // writer this is.  There is room for one word's output, and write finds
     // a result's start there already (result_start), which the last result,
-    // text or the writer's start wrote as the next slot's first bytes.
+    // text or the writer's start wrote as the next slot's first bytes; it
+    // stores the next one behind its text in turn, as the general path's
+    // results do, within word_output_reach.
     template <class Write>
     void put_text(Write write, output_block &output);
 
@@ -220,9 +225,9 @@ void slot_writer<fill>::hand_back(output_block &output) const
 }
 
 // A chained result writes all of its slot but the result's start, which
-// the result before it writes, or start_chain; behind the text it is
-// written here, the same in every layout, from the instructions themselves,
-// where the layout's first sixteen bytes took three loads.
+// the result before it writes, or start_chain; behind the text, the text's
+// own writer writes it, in the copy that ends the text, where a store of
+// its own here took a test of the room and two stores more.
 template <slot_fill fill>
 template <class Write>
 void slot_writer<fill>::put_text(Write write, output_block &output)
@@ -231,8 +236,6 @@ void slot_writer<fill>::put_text(Write write, output_block &output)
     static_assert(result_layout::digits_at == result_start.size());
     output.give_up_slots_at(next_);
     next_ = write(next_);
-    if (has_room())
-        std::memcpy(next_, result_start.data(), result_start.size());
 }
 
 inline bool output_block::make_room()
@@ -241,10 +244,11 @@ inline bool output_block::make_room()
 }
 
 // The furthest that pending output may reach with room left behind it for
-// the longest output of a word.
+// the longest output of a word; what that output stores beyond itself lies
+// behind the output's size.
 inline const char *output_block::last_room() const
 {
-    return buffer_.data() + buffer_.size() - longest_word_output;
+    return buffer_.data() + output_buffer_size - longest_word_output;
 }
 
 // A chained result writes the next slot's first bytes; the first slot's
@@ -266,13 +270,14 @@ inline void output_block::filled_to(char *end)
 }
 
 // The slot rules, checked in debug builds: slots lie one behind the other
-// from the buffer's start, and a result in slots ends on a slot's end.
+// from the buffer's start, and a result in slots ends on a slot's end; and
+// what the output stored beyond its end lies within the buffer.
 inline void output_block::check_slots() const
 {
     [[maybe_unused]] const auto slot_offset = [this](const char *p) {
         return static_cast<std::size_t>(p - buffer_.data()) % layout_.size();
     };
-    assert(out_ <= buffer_.data() + buffer_.size());
+    assert(out_ + (word_output_reach - longest_word_output) <= buffer_.data() + buffer_.size());
     assert(laid_out_end_ <= buffer_.data() + buffer_.size());
     assert(slot_offset(laid_out_end_) == 0);
     assert(!in_slots_ || (out_ <= laid_out_end_ && slot_offset(out_) == 0));

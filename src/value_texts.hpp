@@ -1,6 +1,7 @@
 // The value texts of the general path: the decimal text of each byte's
-// digit value with its weighted value at each position, and the texts of
-// the zeros behind a short word, made once for each length.
+// digit value with its weighted value at each position, the place of each
+// sum's check character and trailer, and the texts of the zeros behind a
+// short word, made once for each length.
 #pragma once
 
 #include "chunk.hpp"
@@ -14,18 +15,36 @@
 
 namespace folvane {
 
+// The check character and trailer of each check value lie in an entry of
+// check_entry_size bytes at the value's place (checks_and_trailers), and
+// a sum's entry is given by its offset in eighths, which fits in a byte:
+// the one scaled address that reads the entry then takes it as it is,
+// where the check value itself takes a copy and a shift first.
+inline constexpr std::size_t check_entry_size = 64;
+inline constexpr std::size_t check_entry_scale = 8;
+
+constexpr std::uint8_t check_entry_eighths(int check_value)
+{
+    return static_cast<std::uint8_t>(static_cast<std::size_t>(check_value) * check_entry_size /
+                                     check_entry_scale);
+}
+static_assert(std::size_t{isbn10_largest_check_value} * check_entry_size / check_entry_scale <=
+              0xFF);
+
 // The decimal text of every byte's digit value, "-176" to "79", padded to
 // longest_value_text bytes so that each is copied whole, and apart from
 // them their lengths, as wide as an offset into the output, so that each is
 // added to one straight from the table: one instruction, where a narrower
 // length in the text's entry takes g++ two.  Beside them, each byte's
 // weighted value at each position (isbn10_weighted_value), added to the
-// sum straight from the table too: the three in one table, which one
-// register finds.
+// sum straight from the table too, and each sum's check entry in eighths
+// (check_entry_eighths): the four in one table, which one register finds,
+// where the check values' table of their own took an address of its own.
 struct value_texts_by_code {
     std::array<std::array<char, longest_value_text>, 256> texts{};
     std::array<std::size_t, 256> sizes{};
     std::array<std::array<std::int32_t, 256>, isbn10_body_size> weighted_values{};
+    std::array<std::uint8_t, isbn10_sums> check_entries_by_sum{};
 };
 
 inline constexpr auto value_texts = [] {
@@ -45,8 +64,21 @@ inline constexpr auto value_texts = [] {
             table.weighted_values[position][code] =
                 isbn10_weighted_value(position, static_cast<char>(code));
     }
+    for (std::size_t sum = 0; sum < isbn10_sums; ++sum)
+        table.check_entries_by_sum[sum] = check_entry_eighths(isbn10_check_values_by_sum[sum]);
     return table;
 }();
+
+// The table's address, made where a result is written and hidden from the
+// compiler: one instruction there, where clang kept the address in a
+// register across the loop of digit words that hands words over, and moved
+// the loop's own values through other registers around every result.
+[[gnu::always_inline]] inline const value_texts_by_code *value_texts_address()
+{
+    const value_texts_by_code *table = &value_texts;
+    __asm__("" : "+r"(table));
+    return table;
+}
 
 // The texts of the zeros behind a word of so many bytes, up to the ninth
 // (zero bytes, whose value text is "-48", as a start holds them behind a

@@ -59,20 +59,45 @@ std::string trailer_in(std::string_view line_end)
     return end + end + "Folvane" + end + "Enter Upper Range: 978";
 }
 
+// The text from out to end, and the next result's start that the general
+// path stores behind it, where a chained slot writer goes on.
+std::string_view with_next_start(const char *out, const char *end)
+{
+    return {out, static_cast<std::size_t>(end - out) + folvane::result_start.size()};
+}
+
 TEST(checks_and_trailers, write_the_check_character_of_every_check_value_and_the_trailer)
 {
     for (std::string_view line_end : {"\n", "\r\n"}) {
         const folvane::result_layout layout(line_end);
         const folvane::checks_and_trailers checks(layout);
         for (int value = 1; value <= folvane::isbn10_largest_check_value; ++value) {
-            std::array<char, folvane::longest_word_output> out{};
+            std::array<char, folvane::word_output_reach> out{};
             out.fill('?');
-            const char *const end = checks.put(out.data(), static_cast<std::size_t>(value));
-            ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(end - out.data())),
-                      std::string(folvane::check_character(value)) + trailer_in(line_end))
+            const char *const end = checks.put(out.data(), folvane::check_entry_eighths(value));
+            ASSERT_EQ(with_next_start(out.data(), end),
+                      std::string(folvane::check_character(value)) + trailer_in(line_end) +
+                          std::string(folvane::result_start))
                 << "check value " << value << ", line end of " << line_end.size();
         }
     }
+}
+
+// Each sum's check entry, in the table of value texts, against its check
+// value in the plain table by sum; and no two values' entries overlap.
+TEST(value_texts, find_each_sums_check_entry)
+{
+    ASSERT_EQ(folvane::value_texts.check_entries_by_sum.size(),
+              folvane::isbn10_check_values_by_sum.size());
+    for (std::size_t sum = 0; sum < folvane::isbn10_check_values_by_sum.size(); ++sum) {
+        const int value = folvane::isbn10_check_values_by_sum[sum];
+        ASSERT_EQ(std::size_t{folvane::value_texts.check_entries_by_sum[sum]} *
+                      folvane::check_entry_scale,
+                  static_cast<std::size_t>(value) * folvane::check_entry_size)
+            << "sum " << sum;
+    }
+    EXPECT_GE(folvane::check_entry_size, folvane::longest_check_character +
+                                             folvane::longest_result_trailer + sizeof(std::size_t));
 }
 
 // The result of any word's start against the rule's plain text, with every
@@ -107,11 +132,11 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
             const folvane::isbn10_body body(start.data(), folvane::isbn10_body_size);
             expected += std::string(folvane::check_character(folvane::isbn10_check_value(body)));
             expected += trailer_in(line_end);
-            std::array<char, folvane::longest_word_output> out{};
+            expected += folvane::result_start;
+            std::array<char, folvane::word_output_reach> out{};
             out.fill('?');
             const char *const end = folvane::put_general_result(out.data(), start, checks);
-            ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(end - out.data())),
-                      expected)
+            ASSERT_EQ(with_next_start(out.data(), end), expected)
                 << std::string_view(start.data(), folvane::isbn10_body_size) << ", line end of "
                 << line_end.size();
             // The same behind a result's start that stands there already.
@@ -124,9 +149,7 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                 folvane::put_general_result<folvane::isbn10_body_size,
                                             folvane::result_start_is::written>(with_start_written(),
                                                                                body, checks);
-            ASSERT_EQ(
-                std::string_view(out.data(), static_cast<std::size_t>(behind_start - out.data())),
-                expected)
+            ASSERT_EQ(with_next_start(out.data(), behind_start), expected)
                 << "start written, " << std::string_view(start.data(), folvane::isbn10_body_size);
             // The same for each length shorter than the body behind which
             // the bytes are zeros, as behind a short word, whose zeros'
@@ -139,16 +162,12 @@ TEST(put_general_result, writes_the_rules_result_for_every_byte_at_every_positio
                 out.fill('?');
                 const char *const short_end =
                     folvane::put_short_general_result(out.data(), start, length, checks);
-                ASSERT_EQ(
-                    std::string_view(out.data(), static_cast<std::size_t>(short_end - out.data())),
-                    expected)
+                ASSERT_EQ(with_next_start(out.data(), short_end), expected)
                     << "short " << std::string_view(start.data(), length);
                 const char *const short_behind_start =
                     folvane::put_short_general_result<folvane::result_start_is::written>(
                         with_start_written(), start, length, checks);
-                ASSERT_EQ(std::string_view(out.data(), static_cast<std::size_t>(short_behind_start -
-                                                                                out.data())),
-                          expected)
+                ASSERT_EQ(with_next_start(out.data(), short_behind_start), expected)
                     << "short, start written, " << std::string_view(start.data(), length);
             }
         }
@@ -168,7 +187,7 @@ TEST(other_words, take_words_from_their_own_bytes_whatever_stands_behind_them)
     // The bytes behind the word, and the place of its result, which holds a
     // result's start, as a chained writer's does.
     std::array<char, 2 * folvane::longest_short_word> text{};
-    std::array<char, folvane::longest_word_output> out{};
+    std::array<char, folvane::word_output_reach> out{};
     const auto take = [&](std::string_view word) -> std::string {
         text.fill('\xFF');
         std::ranges::copy(word, text.begin());
@@ -178,7 +197,7 @@ TEST(other_words, take_words_from_their_own_bytes_whatever_stands_behind_them)
         if (!others.take(text.data(), text.data() + word.size(),
                          [&](auto write) { end = write(out.data()); }))
             return "exit";
-        return {out.data(), static_cast<std::size_t>(end - out.data())};
+        return std::string(with_next_start(out.data(), end));
     };
     const auto rule_of = [&](std::string_view word) {
         folvane::word_start start{};
@@ -188,7 +207,7 @@ TEST(other_words, take_words_from_their_own_bytes_whatever_stands_behind_them)
             expected += std::to_string(folvane::digit_value(start[p]));
         expected += std::string(folvane::check_character(folvane::isbn10_check_value(
             folvane::isbn10_body(start.data(), folvane::isbn10_body_size))));
-        return expected + trailer_in("\n");
+        return expected + trailer_in("\n") + std::string(folvane::result_start);
     };
     for (std::size_t length = 1; length <= folvane::longest_short_word; ++length)
         for (std::size_t position = 0; position < std::min(length, folvane::isbn10_body_size);

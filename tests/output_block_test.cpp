@@ -144,12 +144,15 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
                 if constexpr (decltype(writer)::goes_on_after_text) {
                     if (writer.has_room() && !text_put) {
                         // The text's writer finds a result's start
-                        // where it writes, which the general path keeps.
+                        // where it writes, which the general path keeps,
+                        // and stores the next one behind its text.
                         writer.put_text(
                             [&](char *out) {
                                 EXPECT_EQ(std::string_view(out, folvane::result_start.size()),
                                           folvane::result_start);
-                                return std::ranges::copy(other, out).out;
+                                char *const end = std::ranges::copy(other, out).out;
+                                std::ranges::copy(folvane::result_start, end);
+                                return end;
                             },
                             output);
                         expected += other;
