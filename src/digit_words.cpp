@@ -21,19 +21,19 @@ namespace folvane {
 namespace {
 
 // The rule for the shapes to expect, in one place.  A word of neither
-// shape costs a search.  A line of one number, the second word of neither
-// shape since the former last fitted one, sets the former to its shape,
-// looked up, and the former before it becomes the third; any other such
-// line sets the third: so files of two shapes search for neither, nor do
-// files of three, as bodies among ISBN-10s and ISBN-13s, and a former that
-// keeps fitting is not lost to one word of a third.  A word of the third
-// shape where a line would have set the former makes the third the former,
-// and the former the third.  Any other shape is made byte by byte, and the
-// second such word in a row sets it as the shape, the shape before it kept
-// as the former.  A former whose words made two thirds of a pass's bytes
-// becomes the shape at the pass's end (settle_shapes).  The places compared
-// are those of one call of take_words, so that none outlives the read that
-// it points into.
+// shape costs a search.  Only the second word of neither shape since the
+// former last fitted one sets a shape, so that lone odd words, as blank
+// lines and indented ones among others, neither cost the lookup nor push
+// out a shape that keeps fitting: a line of one number sets the former to
+// its shape, looked up, and the former before it becomes the third, so
+// that files of two shapes search for neither, nor do files of three, as
+// bodies among ISBN-10s and ISBN-13s.  A word of the third shape where a
+// line would have set the former makes the third the former, and the
+// former the third.  Any other shape is made byte by byte, only at the
+// second such word in a row, and set as a line's would be.  A former whose
+// words made two thirds of a pass's bytes becomes the shape at the pass's
+// end (settle_shapes).  The places compared are those of one call of
+// take_words, so that none outlives the read that it points into.
 
 // The words of the former shape in one call of take_words, a third of its
 // bytes, that make a pair worth setting up: a file whose lines take turns
@@ -73,19 +73,14 @@ inline void settle_shapes(expected_shapes &kept, word_shape shape, std::size_t t
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
-// the shapes kept to the word's, if it has one, as a line's would be
-// set, given whether the former is gone.  Out of line, since it makes the
+// the former to the word's shape, if it has one, as a line's would be set,
+// and the former before it as the third.  Out of line, since it makes the
 // shape byte by byte.
-[[gnu::noinline]] void learn_shape(const char *p, word_bounds bounds, bool former_is_gone,
-                                   expected_shapes &kept)
+[[gnu::noinline]] void learn_shape(const char *p, word_bounds bounds, expected_shapes &kept)
 {
     const std::optional<word_shape> learned = word_shape::of_word(p, bounds.word_end, bounds.next);
-    if (!learned)
-        return;
-    if (former_is_gone)
+    if (learned)
         kept.third = std::exchange(kept.former, *learned);
-    else
-        kept.third = *learned;
 }
 
 // After words that took turns: sets the pair kept to the two shapes, in
@@ -210,21 +205,17 @@ template <class Writer>
             bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
             if (bounds.next == nullptr)
                 break;
-        } else {
+        } else if (former_gone(former_words, former_words_at_misfit)) {
             // The rule above.
             const auto digits = static_cast<std::size_t>(bounds.word_end - p);
             const auto length = static_cast<std::size_t>(bounds.next - p);
             // The line's shape is looked up again where it is kept, rather
             // than kept from the test, which g++ would copy to the stack.
             if (word_shape::of_line(digits, length).fits(bytes)) {
-                if (!former_gone(former_words, former_words_at_misfit)) {
-                    third = word_shape::of_line(digits, length);
-                } else {
-                    third = former;
-                    former = word_shape::of_line(digits, length);
-                }
+                third = former;
+                former = word_shape::of_line(digits, length);
             } else if (p == after_misfit) {
-                learn_shape(p, bounds, former_gone(former_words, former_words_at_misfit), kept);
+                learn_shape(p, bounds, kept);
             }
         }
         after_misfit = bounds.next;
