@@ -22,18 +22,18 @@ namespace {
 
 // The rule for the shapes to expect, in one place.  A word of neither
 // shape costs a search.  Only the second word of neither shape since the
-// former last fitted one sets a shape, so that lone odd words, as blank
-// lines and indented ones among others, neither cost the lookup nor push
-// out a shape that keeps fitting: a line of one number sets the former to
-// its shape, looked up, and the former before it becomes the third, so
-// that files of two shapes search for neither, nor do files of three, as
-// bodies among ISBN-10s and ISBN-13s.  A word of the third shape where a
-// line would have set the former makes the third the former, and the
-// former the third.  Any other shape is made byte by byte, only at the
-// second such word in a row, and set as a line's would be.  A former whose
-// words made two thirds of a pass's bytes becomes the shape at the pass's
-// end (settle_shapes).  The places compared are those of one call of
-// take_words, so that none outlives the read that it points into.
+// former last fitted one sets a shape, the third, so that lone odd words,
+// as blank lines and indented ones among others, neither cost the lookup
+// nor push out a shape that keeps fitting: a line of one number sets it to
+// its shape, looked up; any other shape is made byte by byte, only at the
+// second such word in a row.  A word of the third where a word of neither
+// shape would have set it makes the third the former, and the former the
+// third, so that a former that keeps fitting is kept, and files of two
+// shapes search for neither, nor do files of three, as bodies among
+// ISBN-10s and ISBN-13s.  A former whose words made two thirds of a pass's
+// bytes becomes the shape at the pass's end (settle_shapes).  The places
+// compared are those of one call of take_words, so that none outlives the
+// read that it points into.
 
 // The words of the former shape in one call of take_words, a third of its
 // bytes, that make a pair worth setting up: a file whose lines take turns
@@ -73,14 +73,13 @@ inline void settle_shapes(expected_shapes &kept, word_shape shape, std::size_t t
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
-// the former to the word's shape, if it has one, as a line's would be set,
-// and the former before it as the third.  Out of line, since it makes the
-// shape byte by byte.
+// the third to the word's shape, if it has one, as a line's would be set.
+// Out of line, since it makes the shape byte by byte.
 [[gnu::noinline]] void learn_shape(const char *p, word_bounds bounds, expected_shapes &kept)
 {
     const std::optional<word_shape> learned = word_shape::of_word(p, bounds.word_end, bounds.next);
     if (learned)
-        kept.third = std::exchange(kept.former, *learned);
+        kept.third = *learned;
 }
 
 // After words that took turns: sets the pair kept to the two shapes, in
@@ -212,8 +211,7 @@ template <class Writer>
             // The line's shape is looked up again where it is kept, rather
             // than kept from the test, which g++ would copy to the stack.
             if (word_shape::of_line(digits, length).fits(bytes)) {
-                third = former;
-                former = word_shape::of_line(digits, length);
+                third = word_shape::of_line(digits, length);
             } else if (p == after_misfit) {
                 learn_shape(p, bounds, kept);
             }
