@@ -59,17 +59,23 @@ inline bool former_gone(std::size_t former_words, std::size_t former_words_at_mi
 // each such word of whether it followed one of its own, or one of the
 // shape, took ten instructions, and a second in a row swapped the two
 // shapes, back again at the next two of the shape.
-inline void settle_shapes(expected_shapes &kept, word_shape shape, std::size_t taken)
+// The two are set from the loop's shape and the former with no copy of
+// their own, as a swap makes, which cost g++'s loop a stack guard.
+inline void settle_shapes(expected_shapes &kept, const word_shape &shape, std::size_t taken)
 {
-    kept.shape = shape;
     kept.took_turns = false;
-    if (kept.former_words == 0)
-        return; // as in files of one shape, where this is all a pass costs
+    if (kept.former_words == 0) {
+        kept.shape = shape; // as in files of one shape, where this is all a pass costs
+        return;
+    }
     const std::size_t former_bytes = kept.former_words * kept.former.length();
-    if (3 * former_bytes >= 2 * taken)
-        std::swap(kept.shape, kept.former);
-    else
-        kept.took_turns = kept.former_words >= turns_that_set_a_pair && 3 * former_bytes >= taken;
+    if (3 * former_bytes >= 2 * taken) {
+        kept.shape = kept.former;
+        kept.former = shape;
+        return;
+    }
+    kept.shape = shape;
+    kept.took_turns = kept.former_words >= turns_that_set_a_pair && 3 * former_bytes >= taken;
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
