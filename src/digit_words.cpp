@@ -26,14 +26,15 @@ namespace {
 // as blank lines and indented ones among others, neither cost the lookup
 // nor push out a shape that keeps fitting: a line of one number sets it to
 // its shape, looked up; any other shape is made byte by byte, only at the
-// second such word in a row.  A word of the third where a word of neither
-// shape would have set it makes the third the former, and the former the
-// third, so that a former that keeps fitting is kept, and files of two
-// shapes search for neither, nor do files of three, as bodies among
-// ISBN-10s and ISBN-13s.  A former whose words made two thirds of a pass's
-// bytes becomes the shape at the pass's end (settle_shapes).  The places
-// compared are those of one call of take_words, so that none outlives the
-// read that it points into.
+// second such word in a row.  A word of the third, where two words of
+// neither shape have come since the former last fitted one, makes the
+// third the former, and the former the third: so a former that keeps
+// fitting is kept, and one that fits now and then is not swapped out for
+// one odd word, and files of two shapes search for neither, nor do files
+// of three, as bodies among ISBN-10s and ISBN-13s.  A former whose words
+// made two thirds of a pass's bytes becomes the shape at the pass's end
+// (settle_shapes).  The places compared are those of one call of
+// take_words, so that none outlives the read that it points into.
 
 // The words of the former shape in one call of take_words, a third of its
 // bytes, that make a pair worth setting up: a file whose lines take turns
@@ -43,9 +44,10 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 // No count of words that a pass reaches.
 inline constexpr std::size_t no_count = ~std::size_t{0};
 
-// Whether a word of neither shape is the second since the former last
-// fitted one, given the former's words so far and their count when the last
-// word of neither shape ended (none before the first, which no count is).
+// Whether the former has fitted no word since its words were counted, given
+// their count so far and then: as whether a word of neither shape is the
+// second since the former last fitted one, given their count when the last
+// such word ended (none before the first, which no count is).
 inline bool former_gone(std::size_t former_words, std::size_t former_words_at_misfit)
 {
     return former_words == former_words_at_misfit;
@@ -142,12 +144,12 @@ template <class Writer, class Check>
 [[gnu::always_inline]] inline const char *
 put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shape &former,
                          word_shape &third, std::size_t &former_words,
-                         std::size_t former_words_at_misfit, Check check_of)
+                         std::size_t former_words_at_second_misfit, Check check_of)
 {
     if (!former.fits(bytes)) {
         if (!third.fits(bytes))
             return nullptr;
-        if (!former_gone(former_words, former_words_at_misfit)) {
+        if (!former_gone(former_words, former_words_at_second_misfit)) {
             writer.put(bytes, check_of);
             return p + third.length();
         }
@@ -178,9 +180,11 @@ template <class Writer>
     word_shape &third = kept.third;
     const char *const start = p;
     // Where the last word of neither shape ended, and the former's words
-    // counted then: none before the first.
+    // counted then and where such a word last set a shape: none before the
+    // first.
     const char *after_misfit = nullptr;
     std::size_t former_words_at_misfit = no_count;
+    std::size_t former_words_at_second_misfit = no_count;
     // Kept where the shapes are, not in a local, which clang would give the
     // register that the inner loop keeps its table of check characters in.
     std::size_t &former_words = kept.former_words;
@@ -200,8 +204,9 @@ template <class Writer>
                 break;
             continue;
         }
-        if (const char *const next = put_word_of_other_shapes(
-                writer, p, bytes, former, third, former_words, former_words_at_misfit, check_of)) {
+        if (const char *const next =
+                put_word_of_other_shapes(writer, p, bytes, former, third, former_words,
+                                         former_words_at_second_misfit, check_of)) {
             p = next;
             continue;
         }
@@ -211,6 +216,7 @@ template <class Writer>
             if (bounds.next == nullptr)
                 break;
         } else if (former_gone(former_words, former_words_at_misfit)) {
+            former_words_at_second_misfit = former_words;
             // The rule above.
             const auto digits = static_cast<std::size_t>(bounds.word_end - p);
             const auto length = static_cast<std::size_t>(bounds.next - p);
