@@ -45,9 +45,9 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 inline constexpr std::size_t no_count = ~std::size_t{0};
 
 // Whether the former has fitted no word since its words were counted, given
-// their count so far and then: as whether a word of neither shape is the
-// second since the former last fitted one, given their count when the last
-// such word ended (none before the first, which no count is).
+// their count now and then: since the last word of neither shape ended, or
+// since the last that came second since the former fitted (no_count before
+// the first, which no count reaches).
 inline bool former_gone(std::size_t former_words, std::size_t former_words_at_misfit)
 {
     return former_words == former_words_at_misfit;
