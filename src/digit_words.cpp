@@ -21,68 +21,74 @@ namespace folvane {
 namespace {
 
 // The rule for the shapes to expect, in one place.  A word of neither
-// shape costs a search.  A line of one number, the second word of neither
-// shape since the former last fitted one, sets the former to its shape,
-// looked up, and the former before it becomes the third; any other such
-// line sets the third: so files of two shapes search for neither, nor do
-// files of three, as bodies among ISBN-10s and ISBN-13s, and a former that
-// keeps fitting is not lost to one word of a third.  A word of the third
-// shape where a line would have set the former makes the third the former,
-// and the former the third.  Any other shape is made byte by byte, and the
-// second such word in a row sets it as the shape, the shape before it kept
-// as the former.  The second word in a row of the former makes it the
-// shape.  The places compared are those of one call of take_words, so that
-// none outlives the read that it points into.
+// shape costs a search.  Only the second word of neither shape since the
+// former last fitted one sets a shape, the third, so that lone odd words,
+// as blank lines and indented ones among others, neither cost the lookup
+// nor push out a shape that keeps fitting: a line of one number sets it to
+// its shape, looked up; any other shape is made byte by byte, only at the
+// second such word in a row.  A word of the third, where two words of
+// neither shape have come since the former last fitted one, makes the
+// third the former, and the former the third: so a former that keeps
+// fitting is kept, and one that fits now and then is not swapped out for
+// one odd word, and files of two shapes search for neither, nor do files
+// of three, as bodies among ISBN-10s and ISBN-13s.  A former whose words
+// made two thirds of a pass's bytes becomes the shape at the pass's end
+// (settle_shapes).  The places compared are those of one call of
+// take_words, so that none outlives the read that it points into.
 
-// A word of the former shape, from word to next, where the last such word
-// ended at after_former (null before the first): whether it was one word of
-// the shape behind that one, as where lines take turns between the two.
-// The distance is taken as numbers, so that it needs no test of null: from
-// null, or from the word itself, it is no shape's length.  A distance of
-// none, a second such word in a row, swaps the shapes: one subtraction for
-// both tests, where a comparison of the places took one more, and a load.
-// The swap, rare, is marked so, which spares clang copies of both shapes on
-// every such word.
-inline bool took_former(const char *word, const char *next, const char *&after_former,
-                        word_shape &shape, word_shape &former)
+// The words of the former shape in one call of take_words, a third of its
+// bytes, that make a pair worth setting up: a file whose lines take turns
+// has hundreds, one that mixes shapes at random a few.
+inline constexpr std::size_t turns_that_set_a_pair = 64;
+
+// No count of words that a pass reaches.
+inline constexpr std::size_t no_count = ~std::size_t{0};
+
+// Whether the former has fitted no word since its words were counted, given
+// their count now and then: since the last word of neither shape ended, or
+// since the last that came second since the former fitted (no_count before
+// the first, which no count reaches).
+inline bool former_gone(std::size_t former_words, std::size_t former_words_at_misfit)
 {
-    const std::uintptr_t distance =
-        reinterpret_cast<std::uintptr_t>(word) - reinterpret_cast<std::uintptr_t>(after_former);
-    if (distance == 0) [[unlikely]]
-        std::swap(shape, former);
-    after_former = next;
-    return distance == shape.length();
+    return former_words == former_words_at_misfit;
 }
 
-// Whether a word of neither shape is the second since the former last
-// fitted one, given where the last such word ended and where the last of
-// the former did, each null before the first.
-inline bool former_gone(const char *after_misfit, const char *after_former)
+// At the end of a pass that took the bytes taken, the shape given as the
+// loop left it: a former whose words made two thirds of them becomes the
+// shape, the shape the former, as where the lines' length changed; one
+// whose many words made a third of them took turns with the shape.  Told
+// from the count of the former's words, one addition each, where tests at
+// each such word of whether it followed one of its own, or one of the
+// shape, took ten instructions, and a second in a row swapped the two
+// shapes, back again at the next two of the shape.
+// The two are set from the loop's shape and the former with no copy of
+// their own, as a swap makes, which cost g++'s loop a stack guard.
+inline void settle_shapes(expected_shapes &kept, const word_shape &shape, std::size_t taken)
 {
-    return after_misfit != nullptr && after_misfit >= after_former;
+    kept.took_turns = false;
+    if (kept.former_words == 0) {
+        kept.shape = shape; // as in files of one shape, where this is all a pass costs
+        return;
+    }
+    const std::size_t former_bytes = kept.former_words * kept.former.length();
+    if (3 * former_bytes >= 2 * taken) {
+        kept.shape = kept.former;
+        kept.former = shape;
+        return;
+    }
+    kept.shape = shape;
+    kept.took_turns = kept.former_words >= turns_that_set_a_pair && 3 * former_bytes >= taken;
 }
 
 // The second word in a row of neither shape, with its bounds, at p: sets
-// the shapes kept to the word's, if it has one, and shape as the former;
-// false if it has none.  It writes where the shapes are kept between calls, and is
-// given the shape by value, so that the loop has no local whose address is
-// taken, which would give it a stack guard to check; the loop reads the
-// shape back from there.
-[[gnu::noinline]] bool learn_shape(const char *p, word_bounds bounds, word_shape shape,
-                                   expected_shapes &kept)
+// the third to the word's shape, if it has one, as a line's would be set.
+// Out of line, since it makes the shape byte by byte.
+[[gnu::noinline]] void learn_shape(const char *p, word_bounds bounds, expected_shapes &kept)
 {
     const std::optional<word_shape> learned = word_shape::of_word(p, bounds.word_end, bounds.next);
-    if (learned) {
-        kept.shape = *learned;
-        kept.former = shape;
-    }
-    return learned.has_value();
+    if (learned)
+        kept.third = *learned;
 }
-
-// The words of the former shape, each between two of the shape, in one
-// call of take_words, that make a pair worth setting up: a file whose lines
-// take turns has hundreds, one that mixes shapes at random a few.
-inline constexpr std::size_t turns_that_set_a_pair = 64;
 
 // After words that took turns: sets the pair kept to the two shapes, in
 // either order, unless it holds them already.
@@ -136,26 +142,22 @@ put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, std::uint32_t 
 // the next word starts; null, writing nothing, if it fits neither.
 template <class Writer, class Check>
 [[gnu::always_inline]] inline const char *
-put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shape &shape,
-                         word_shape &former, word_shape &third, const char *after_misfit,
-                         const char *&after_former, std::size_t &turns, Check check_of)
+put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shape &former,
+                         word_shape &third, std::size_t &former_words,
+                         std::size_t former_words_at_second_misfit, Check check_of)
 {
-    bool of_former = former.fits(bytes);
-    if (!of_former && third.fits(bytes)) {
-        if (!former_gone(after_misfit, after_former)) {
+    if (!former.fits(bytes)) {
+        if (!third.fits(bytes))
+            return nullptr;
+        if (!former_gone(former_words, former_words_at_second_misfit)) {
             writer.put(bytes, check_of);
             return p + third.length();
         }
         std::swap(former, third); // the third comes back as the former
-        of_former = true;
     }
-    if (!of_former)
-        return nullptr;
     writer.put(bytes, check_of);
-    const char *const next = p + former.length();
-    // The pair's loop takes files that take turns between the two.
-    turns += took_former(p, next, after_former, shape, former) ? 1U : 0U;
-    return next;
+    ++former_words;
+    return p + former.length();
 }
 
 // Puts the results of the words from p on into the slots while they are
@@ -176,13 +178,17 @@ template <class Writer>
     word_shape shape = kept.shape;
     word_shape &former = kept.former;
     word_shape &third = kept.third;
-    // Where the last word of neither shape ended, and the last of the former.
+    const char *const start = p;
+    // Where the last word of neither shape ended, and the former's words
+    // counted then and where such a word last set a shape: none before the
+    // first.
     const char *after_misfit = nullptr;
-    const char *after_former = nullptr;
+    std::size_t former_words_at_misfit = no_count;
+    std::size_t former_words_at_second_misfit = no_count;
     // Kept where the shapes are, not in a local, which clang would give the
     // register that the inner loop keeps its table of check characters in.
-    std::size_t &turns = kept.turns;
-    turns = 0;
+    std::size_t &former_words = kept.former_words;
+    former_words = 0;
     const auto check_of = check_of_digits_and_weights_held();
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         std::uint32_t fit = shape.fit_bits(bytes);
@@ -199,8 +205,8 @@ template <class Writer>
             continue;
         }
         if (const char *const next =
-                put_word_of_other_shapes(writer, p, bytes, shape, former, third, after_misfit,
-                                         after_former, turns, check_of)) {
+                put_word_of_other_shapes(writer, p, bytes, former, third, former_words,
+                                         former_words_at_second_misfit, check_of)) {
             p = next;
             continue;
         }
@@ -209,32 +215,28 @@ template <class Writer>
             bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
             if (bounds.next == nullptr)
                 break;
-        } else {
+        } else if (former_gone(former_words, former_words_at_misfit)) {
+            former_words_at_second_misfit = former_words;
             // The rule above.
             const auto digits = static_cast<std::size_t>(bounds.word_end - p);
             const auto length = static_cast<std::size_t>(bounds.next - p);
             // The line's shape is looked up again where it is kept, rather
             // than kept from the test, which g++ would copy to the stack.
             if (word_shape::of_line(digits, length).fits(bytes)) {
-                if (!former_gone(after_misfit, after_former)) {
-                    third = word_shape::of_line(digits, length);
-                } else {
-                    third = former;
-                    former = word_shape::of_line(digits, length);
-                }
-            } else if (p == after_misfit && learn_shape(p, bounds, shape, kept)) {
-                shape = kept.shape;
+                third = word_shape::of_line(digits, length);
+            } else if (p == after_misfit) {
+                learn_shape(p, bounds, kept);
             }
         }
         after_misfit = bounds.next;
+        former_words_at_misfit = former_words;
         // Loaded again, which costs nothing where no call came between,
         // rather than kept across a call, which costs clang a spill.
         writer.put(load_sixteen(p), check_of);
         p = bounds.next;
     }
     writer.hand_back(output);
-    kept.shape = shape;
-    kept.took_turns = turns >= turns_that_set_a_pair;
+    settle_shapes(kept, shape, static_cast<std::size_t>(p - start));
     return p;
 }
 

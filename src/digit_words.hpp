@@ -15,7 +15,7 @@ namespace folvane {
 // Expected of the next word: the shape of the words before it, the one
 // that they had before that, which mixed files come back to, and a third
 // of lines of one number.  How a word changes them is the rule in
-// digit_words.cpp (took_former, put_word_of_other_shapes, learn_shape).
+// digit_words.cpp (put_word_of_other_shapes, settle_shapes, learn_shape).
 struct expected_shapes {
     word_shape shape;
     word_shape former;
@@ -35,9 +35,9 @@ struct expected_shapes {
     // The length of the last digit word longer than a chunk, from its start
     // to its white space, tested first on the next such word; 0 for none.
     std::size_t long_word_length = 0;
-    // The words of the former shape, each between two of the shape, in the
-    // last call of the loop of digit words, which set took_turns.
-    std::size_t turns = 0;
+    // The words of the former shape in the last call of the loop of digit
+    // words, which set took_turns and may make the former the shape.
+    std::size_t former_words = 0;
 };
 
 class digit_words {

@@ -264,6 +264,46 @@ TEST(digit_words, takes_lines_of_three_lengths_whichever_shape_each_fits)
     }
 }
 
+// Stretches of lines of one length, each longer than an output block, so
+// that a pass ends where the former made most of it and becomes the shape,
+// and stretches of two lengths at random, whose former makes a third of a
+// pass; now and then a blank line, an indented line or two numbers on a
+// line, each a word of neither shape, and one of them twice in a row: every
+// word is one word, whichever shape the pass ended with.
+TEST(digit_words, takes_lines_whose_length_changes_whatever_shape_a_pass_ends_with)
+{
+    std::size_t seed = 11;
+    const auto next = [&](std::size_t below) {
+        seed = seed * 1103515245 + 12345;
+        return seed / 65536 % below;
+    };
+    random_digits digits;
+    constexpr std::size_t lengths[] = {9, 10, 13, 10};
+    constexpr std::string_view ends[] = {"\n", "\r\n"};
+    for (std::string_view end : ends) {
+        dialogue_case c;
+        for (std::size_t stretch = 0; c.input.size() < 6 * folvane::input_buffer_size; ++stretch) {
+            const std::size_t length = lengths[stretch % 4];
+            const bool mixed = stretch % 3 == 2;
+            for (std::size_t line = 0; line < 1500 + next(1500); ++line) {
+                const std::size_t roll = next(100);
+                if (roll < 2)
+                    c.add(digits(9), std::string(end).append(end));
+                else if (roll < 4)
+                    c.add(digits(length), std::string(end).append(roll % 2 == 0 ? "  " : "\t"));
+                else if (roll < 5)
+                    c.add(digits(9), roll % 2 == 0 ? " " : "  ");
+                else if (roll < 6)
+                    c.add(digits(length), " \t");
+                else
+                    c.add(digits(mixed && roll % 2 == 0 ? 13 : length), end);
+            }
+        }
+        c.expect_in_reads_of({std::string::npos, 4093},
+                             "lines ended by " + std::to_string(end.size()) + " bytes, ");
+    }
+}
+
 // Long digit words of one length, each read on its own and many to a
 // read, among words of the same length with white space among their first
 // sixteen bytes, among the rest, or a byte further on, with a byte below
