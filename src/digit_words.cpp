@@ -53,30 +53,27 @@ inline bool former_gone(std::size_t former_words, std::size_t former_words_at_mi
     return former_words == former_words_at_misfit;
 }
 
-// At the end of a pass that took the bytes taken, the shape given as the
-// loop left it: a former whose words made two thirds of them becomes the
-// shape, the shape the former, as where the lines' length changed; one
-// whose many words made a third of them took turns with the shape.  Told
-// from the count of the former's words, one addition each, where tests at
-// each such word of whether it followed one of its own, or one of the
-// shape, took ten instructions, and a second in a row swapped the two
-// shapes, back again at the next two of the shape.
-// The two are set from the loop's shape and the former with no copy of
-// their own, as a swap makes, which cost g++'s loop a stack guard.
-inline void settle_shapes(expected_shapes &kept, const word_shape &shape, std::size_t taken)
+// At the end of a pass that took the bytes taken, the shape as the loop
+// left it: a former whose words made two thirds of them becomes the shape,
+// the shape the former, as where the lines' length changed; one whose many
+// words made a third of them took turns with the shape.  Told from the
+// count of the former's words, one addition each, where tests at each such
+// word of whether it followed one of its own, or one of the shape, took ten
+// instructions, and a second in a row swapped the two shapes, back again at
+// the next two of the shape.  Done by the pass's caller, which has its
+// start at hand, where the loop would hold it in a register for nothing.
+inline void settle_shapes(expected_shapes &kept, std::size_t taken)
 {
     kept.took_turns = false;
-    if (kept.former_words == 0) {
-        kept.shape = shape; // as in files of one shape, where this is all a pass costs
-        return;
-    }
+    if (kept.former_words == 0)
+        return; // as in files of one shape, where this is all a pass costs
     const std::size_t former_bytes = kept.former_words * kept.former.length();
     if (3 * former_bytes >= 2 * taken) {
+        const word_shape shape = kept.shape;
         kept.shape = kept.former;
         kept.former = shape;
         return;
     }
-    kept.shape = shape;
     kept.took_turns = kept.former_words >= turns_that_set_a_pair && 3 * former_bytes >= taken;
 }
 
@@ -178,7 +175,6 @@ template <class Writer>
     word_shape shape = kept.shape;
     word_shape &former = kept.former;
     word_shape &third = kept.third;
-    const char *const start = p;
     // Where the last word of neither shape ended, and the former's words
     // counted then and where such a word last set a shape: none before the
     // first.
@@ -236,7 +232,7 @@ template <class Writer>
         p = bounds.next;
     }
     writer.hand_back(output);
-    settle_shapes(kept, shape, static_cast<std::size_t>(p - start));
+    kept.shape = shape;
     return p;
 }
 
@@ -260,8 +256,11 @@ const char *digit_words::take_words_from(const char *p, marked_end input, output
             output.write_results([&](auto writer) {
                 p = take_long_digit_words(writer, p, shapes_.long_word_length, input, output);
             });
-        output.write_results(
-            [&](auto writer) { p = take_words(writer, p, input, shapes_, output, others); });
+        output.write_results([&](auto writer) {
+            const char *const start = p;
+            p = take_words(writer, p, input, shapes_, output, others);
+            settle_shapes(shapes_, static_cast<std::size_t>(p - start));
+        });
         // Most often at a word for the general path, which the last byte of
         // its sixteen tells from these.
         if (!is_white_space(p[sizeof(chunk16) - 1]) ||
