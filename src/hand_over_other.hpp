@@ -17,15 +17,15 @@ namespace folvane {
 // word_bounds.hpp is.
 namespace {
 
-// Behind other text, where only chained results go on, hands the word at p,
+// Behind other text, where the slots are given up, hands the word at p,
 // whose first sixteen bytes are given, to the general path when it lies
 // whole among its 32 bytes, and moves p to the next word; false when the
 // loop must stop before it, as before an exit word, a word whose end has not
 // been read, or the input's end.  The other writers stop before any such
-// word.
+// word, which the dialogue puts, giving the slots up.
 template <class Writer>
 [[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
-                                                   output_block &output, other_words &others)
+                                                   other_words &others)
 {
     if constexpr (Writer::goes_on_after_text) {
         const std::uint32_t white = white_space_bits(bytes);
@@ -40,7 +40,7 @@ template <class Writer>
         // then stores on the stack at every word that fits no shape.
         const char *word = p;
         __asm__("" : "+r"(word));
-        if (!others.take(word, other.word_end, [&](auto write) { writer.put_text(write, output); }))
+        if (!others.take(word, other.word_end, [&](auto write) { writer.put_text(write); }))
             return false;
         p = other.next;
         return true;
