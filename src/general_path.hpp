@@ -202,16 +202,15 @@ class other_words {
     // take too.
     [[nodiscard]] const checks_and_trailers &checks() const { return checks_; }
 
-    // Gives put_text the writer of the output of the word from word to
-    // word_end, which begins with no nine digits and is no longer than
+    // Gives put_text the writer of the output of the word of length bytes
+    // at word, which begins with no nine digits and is no longer than
     // longest_short_word; false, writing nothing, when the loop must stop
     // before it, as before an exit word.  There is room for one word's
     // output, and the writer's place holds a result's start already, as a
     // chained slot writer's does (slot_writer::put_text).
     template <class Put>
-    [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
+    [[gnu::always_inline]] bool take(const char *word, std::size_t length, Put put_text)
     {
-        const auto length = static_cast<std::size_t>(word_end - word);
         assert(length > 0);
         // A word of nine bytes or more gives them as they stand, and is no
         // exit word; only a shorter one needs zeros behind it, whose texts

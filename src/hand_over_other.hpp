@@ -35,12 +35,15 @@ template <class Writer>
             if (other.next == nullptr)
                 return false;
         }
+        // The length is taken from the place that its end is made from, not
+        // from the copy hidden below, which spares clang the end itself.
+        const auto length = static_cast<std::size_t>(other.word_end - p);
         // The general path reads the word's bytes from the input, where
         // clang would take the first out of the vector register, which it
         // then stores on the stack at every word that fits no shape.
         const char *word = p;
         __asm__("" : "+r"(word));
-        if (!others.take(word, other.word_end, [&](auto write) { writer.put_text(write); }))
+        if (!others.take(word, length, [&](auto write) { writer.put_text(write); }))
             return false;
         p = other.next;
         return true;
