@@ -28,16 +28,14 @@ template <class Writer>
                                                    other_words &others)
 {
     if constexpr (Writer::goes_on_after_text) {
-        const std::uint32_t white = white_space_bits(bytes);
-        word_bounds other = word_in_chunk(p, white);
-        if (other.next == nullptr) {
-            other = word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
-            if (other.next == nullptr)
-                return false;
-        }
-        // The length is taken from the place that its end is made from, not
-        // from the copy hidden below, which spares clang the end itself.
-        const auto length = static_cast<std::size_t>(other.word_end - p);
+        const white_space_behind_word other = white_space_of_word_in_two_chunks(p, bytes);
+        if (other.after_white == 0)
+            return false;
+        const std::size_t length = first_set_bit_at(other.white);
+        // The next word's place is made here, hidden, where clang would
+        // make it behind the general path and keep the bits on the stack.
+        const char *next = p + first_set_bit_at(other.after_white);
+        __asm__("" : "+r"(next));
         // The general path reads the word's bytes from the input, where
         // clang would take the first out of the vector register, which it
         // then stores on the stack at every word that fits no shape.
@@ -45,7 +43,7 @@ template <class Writer>
         __asm__("" : "+r"(word));
         if (!others.take(word, length, [&](auto write) { writer.put_text(write); }))
             return false;
-        p = other.next;
+        p = next;
         return true;
     } else {
         return false;
