@@ -102,13 +102,15 @@ struct white_space_behind_word {
 // second chunk's bits, as for a hyphenated ISBN-13 of 17 bytes.  The bits
 // are counted where the two ways meet, once, not in each, and the length is
 // the count itself, where the place of the word's end made it a
-// subtraction: lines as users paste them 51.191 to 50.744 with g++.
+// subtraction: lines as users paste them 51.191 to 50.744 with g++.  The
+// second chunk is marked unlikely, which both compilers lay out better for
+// the words of one chunk (50.744 / 51.018 to 50.628 / 50.954).
 inline white_space_behind_word white_space_of_word_in_two_chunks(const char *p, chunk16 bytes)
 {
     constexpr std::uint32_t chunk_bits = (1U << sizeof(chunk16)) - 1;
     std::uint32_t white = white_space_bits(bytes);
     std::uint32_t after_white = first_clear_behind_first_set(white);
-    if ((after_white & chunk_bits) == 0) {
+    if ((after_white & chunk_bits) == 0) [[unlikely]] {
         white |= white_space_bits(load_sixteen(p + sizeof(chunk16))) << 16;
         after_white = first_clear_behind_first_set(white);
     }
