@@ -191,6 +191,19 @@ template <result_start_is start_is = result_start_is::to_write>
     return put_general_result<isbn10_body_size, start_is>(out, body, checks);
 }
 
+// The place of a word whose bytes a writer reads one at a time, hidden
+// from the compilers, so that they are read from the input: clang would
+// take them out of the chunk that the loop of digit words has loaded, which
+// it then stores on the stack at every word that fits no shape.  Hidden
+// there, not where the loop hands the word over, so that the start of a
+// word of three to eight bytes comes from the chunk's register, and so that
+// g++ keeps no copy of the place across the writer.
+inline const char *read_where_it_stands(const char *word)
+{
+    __asm__("" : "+r"(word));
+    return word;
+}
+
 // The general path for a word that digit_words finds whole among digit
 // words, which it hands over rather than stop: its result written from
 // inside digit_words' loop, with no call out of it.
@@ -221,12 +234,12 @@ class other_words {
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
                 return put_general_result<isbn10_body_size, result_start_is::written>(
-                    out, isbn10_body(word, isbn10_body_size), checks_);
+                    out, isbn10_body(read_where_it_stands(word), isbn10_body_size), checks_);
             });
             return true;
         }
         if (length < shortest_exit_word)
-            return take_word_shorter_than_exit_words(word, length, put_text);
+            return take_word_shorter_than_exit_words(read_where_it_stands(word), length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;

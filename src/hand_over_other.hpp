@@ -36,12 +36,7 @@ template <class Writer>
         // make it behind the general path and keep the bits on the stack.
         const char *next = p + first_set_bit_at(other.after_white);
         __asm__("" : "+r"(next));
-        // The general path reads the word's bytes from the input, where
-        // clang would take the first out of the vector register, which it
-        // then stores on the stack at every word that fits no shape.
-        const char *word = p;
-        __asm__("" : "+r"(word));
-        if (!others.take(word, length, [&](auto write) { writer.put_text(write); }))
+        if (!others.take(p, length, [&](auto write) { writer.put_text(write); }))
             return false;
         p = next;
         return true;
