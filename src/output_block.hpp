@@ -113,9 +113,9 @@ class slot_writer {
     // Writes any text but a digit word's result at the next slot's place,
     // as the block's compose_text does, and goes on with chained results
     // behind it, in a block whose slots are given up.  There is room for
-    // one word's output, and write finds
-    // a result's start there already (result_start), which the last result,
-    // text or the writer's start wrote as the next slot's first bytes.
+    // one word's output, and write finds a result's start there already
+    // (result_start), which the last result, text or the writer's start
+    // wrote as the next slot's first bytes.
     template <class Write>
     void put_text(Write write);
 
