@@ -196,7 +196,7 @@ template <class Writer>
         // Most words of neither shape are of other kinds, which the shape's
         // bits tell from the former's at once.
         if (!word_shape::begins_with_nine_digits(fit)) {
-            if (!hand_over_other(writer, p, bytes, output, others))
+            if (!hand_over_other(writer, p, bytes, others))
                 break;
             continue;
         }

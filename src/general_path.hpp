@@ -207,6 +207,19 @@ template <result_start_is start_is = result_start_is::to_write>
     return put_general_result<isbn10_body_size, start_is>(out, body, checks);
 }
 
+// The place of a word whose bytes a writer reads one at a time, hidden
+// from the compilers, so that they are read from the input: clang would
+// take them out of the chunk that the loop of digit words has loaded, which
+// it then stores on the stack at every word that fits no shape.  Hidden
+// there, not where the loop hands the word over, so that the start of a
+// word of three to eight bytes comes from the chunk's register, and so that
+// g++ keeps no copy of the place across the writer.
+inline const char *read_where_it_stands(const char *word)
+{
+    __asm__("" : "+r"(word));
+    return word;
+}
+
 // The general path for a word that digit_words finds whole among digit
 // words, which it hands over rather than stop: its result written from
 // inside digit_words' loop, with no call out of it.
@@ -218,16 +231,15 @@ class other_words {
     // take too.
     [[nodiscard]] const checks_and_trailers &checks() const { return checks_; }
 
-    // Gives put_text the writer of the output of the word from word to
-    // word_end, which begins with no nine digits and is no longer than
+    // Gives put_text the writer of the output of the word of length bytes
+    // at word, which begins with no nine digits and is no longer than
     // longest_short_word; false, writing nothing, when the loop must stop
     // before it, as before an exit word.  There is room for one word's
     // output, and the writer's place holds a result's start already, as a
     // chained slot writer's does (slot_writer::put_text).
     template <class Put>
-    [[gnu::always_inline]] bool take(const char *word, const char *word_end, Put put_text)
+    [[gnu::always_inline]] bool take(const char *word, std::size_t length, Put put_text)
     {
-        const auto length = static_cast<std::size_t>(word_end - word);
         assert(length > 0);
         // A word of nine bytes or more gives them as they stand, and is no
         // exit word; only a shorter one needs zeros behind it, whose texts
@@ -238,12 +250,12 @@ class other_words {
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
                 return put_general_result<isbn10_body_size, result_start_is::written>(
-                    out, isbn10_body(word, isbn10_body_size), checks_);
+                    out, isbn10_body(read_where_it_stands(word), isbn10_body_size), checks_);
             });
             return true;
         }
         if (length < shortest_exit_word)
-            return take_word_shorter_than_exit_words(word, length, put_text);
+            return take_word_shorter_than_exit_words(read_where_it_stands(word), length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;

@@ -17,32 +17,28 @@ namespace folvane {
 // word_bounds.hpp is.
 namespace {
 
-// Behind other text, where only chained results go on, hands the word at p,
+// Behind other text, where the slots are given up, hands the word at p,
 // whose first sixteen bytes are given, to the general path when it lies
 // whole among its 32 bytes, and moves p to the next word; false when the
 // loop must stop before it, as before an exit word, a word whose end has not
 // been read, or the input's end.  The other writers stop before any such
-// word.
+// word, which the dialogue puts, giving the slots up.
 template <class Writer>
 [[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
-                                                   output_block &output, other_words &others)
+                                                   other_words &others)
 {
     if constexpr (Writer::goes_on_after_text) {
-        const std::uint32_t white = white_space_bits(bytes);
-        word_bounds other = word_in_chunk(p, white);
-        if (other.next == nullptr) {
-            other = word_in_two_chunks(p, white, load_sixteen(p + sizeof(chunk16)));
-            if (other.next == nullptr)
-                return false;
-        }
-        // The general path reads the word's bytes from the input, where
-        // clang would take the first out of the vector register, which it
-        // then stores on the stack at every word that fits no shape.
-        const char *word = p;
-        __asm__("" : "+r"(word));
-        if (!others.take(word, other.word_end, [&](auto write) { writer.put_text(write, output); }))
+        const white_space_behind_word other = white_space_of_word_in_two_chunks(p, bytes);
+        if (other.after_white == 0)
             return false;
-        p = other.next;
+        const std::size_t length = first_set_bit_at(other.white);
+        // The next word's place is made here, hidden, where clang would
+        // make it behind the general path and keep the bits on the stack.
+        const char *next = p + first_set_bit_at(other.after_white);
+        __asm__("" : "+r"(next));
+        if (!others.take(p, length, [&](auto write) { writer.put_text(write); }))
+            return false;
+        p = next;
         return true;
     } else {
         return false;

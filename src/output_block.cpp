@@ -40,7 +40,7 @@ void output_block::put_digit_result(const chunk16 &first_sixteen, char check)
         writer.put(first_sixteen, given);
         writer.hand_back(*this);
     } else {
-        slot_writer<slot_fill::chained> writer = start_chain(out_);
+        slot_writer<slot_fill::chained> writer = start_chain<slot_fill::chained>(out_);
         writer.put(first_sixteen, given);
         writer.hand_back(*this);
     }

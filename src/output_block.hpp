@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,10 @@ enum class slot_fill {
     // it wrote: the rest of the result is written, and the next slot's
     // first bytes behind it.
     chained,
+    // As chained, where other text has given the block's slots up already:
+    // the one kind of writer that goes on behind other text, which then
+    // leaves the block as it is.
+    chained_after_text,
 };
 
 class output_block;
@@ -68,9 +73,11 @@ template <slot_fill fill>
 class slot_writer {
   public:
     // Whether results can go on behind other text with a writer of this
-    // kind, through put_text: only chained ones, as other text gives the
-    // slots up.
-    static constexpr bool goes_on_after_text = fill == slot_fill::chained;
+    // kind, through put_text: only where other text has given the slots up
+    // already, since a text gives them up.  Where it has not, the first text
+    // ends the pass, and the dialogue puts it; so a pass need not test, at
+    // every text, whether the block still has slots to give up.
+    static constexpr bool goes_on_after_text = fill == slot_fill::chained_after_text;
 
     // Whether the next result has room, and whether the next two have.
     [[nodiscard]] bool has_room() const { return next_ <= last_; }
@@ -98,7 +105,7 @@ class slot_writer {
         __asm__("" : "+r"(next_));
         const char check = check_of(first_sixteen, next_ + result_layout::digits_at);
         store_sixteen(next_ + result_layout::check_at + 1, after_check_);
-        if constexpr (fill == slot_fill::chained) {
+        if constexpr (fill != slot_fill::into_copy) {
             store_sixteen(next_ + slot_bytes::tail_at, tail_);
             store_sixteen(next_ + size_ - slot_bytes::end_before, into_next_);
         }
@@ -108,14 +115,14 @@ class slot_writer {
 
     // Writes any text but a digit word's result at the next slot's place,
     // as the block's compose_text does, and goes on with chained results
-    // behind it: the slots from there on are given up in output, whose
-    // writer this is.  There is room for one word's output, and write finds
-    // a result's start there already (result_start), which the last result,
-    // text or the writer's start wrote as the next slot's first bytes; it
-    // stores the next one behind its text in turn, as the general path's
-    // results do, within word_output_reach.
+    // behind it, in a block whose slots are given up.  There is room for
+    // one word's output, and write finds a result's start there already
+    // (result_start), which the last result, text or the writer's start
+    // wrote as the next slot's first bytes; it stores the next one behind
+    // its text in turn, as the general path's results do, within
+    // word_output_reach.
     template <class Write>
-    void put_text(Write write, output_block &output);
+    void put_text(Write write);
 
     // Gives the block back the end of the results written.
     void hand_back(output_block &output) const;
@@ -166,7 +173,8 @@ class output_block {
 
     // Calls take_results with a writer of the next slots, as far as the room
     // goes: first of the copies laid out, if the next slot is one, then, if
-    // take_results used them all, of chained slots.  take_results puts
+    // take_results used them all, of chained slots, with a writer of its
+    // own where other text has given the slots up.  take_results puts
     // results until the writer has no room or it meets a word of another
     // kind, then hands the writer back.
     template <class Loop>
@@ -179,8 +187,12 @@ class output_block {
             if (out_ <= last)
                 return; // at a word of another kind
         }
-        if (out_ <= last_room())
-            take_results(start_chain(last_room()));
+        if (out_ > last_room())
+            return;
+        if (in_slots_)
+            take_results(start_chain<slot_fill::chained>(last_room()));
+        else
+            take_results(start_chain<slot_fill::chained_after_text>(last_room()));
     }
 
     // Writes the result of one word whose first nine bytes are digits,
@@ -200,10 +212,10 @@ class output_block {
     friend class slot_writer;
 
     [[nodiscard]] const char *last_room() const;
-    [[nodiscard]] slot_writer<slot_fill::chained> start_chain(const char *last);
+    template <slot_fill fill>
+    [[nodiscard]] slot_writer<fill> start_chain(const char *last);
     void filled_to(char *end);
     void give_up_slots();
-    void give_up_slots_at(char *end);
     void check_slots() const;
 
     byte_sink &sink_;
@@ -230,11 +242,10 @@ void slot_writer<fill>::hand_back(output_block &output) const
 // its own here took a test of the room and two stores more.
 template <slot_fill fill>
 template <class Write>
-void slot_writer<fill>::put_text(Write write, output_block &output)
+void slot_writer<fill>::put_text(Write write)
 {
     static_assert(goes_on_after_text);
     static_assert(result_layout::digits_at == result_start.size());
-    output.give_up_slots_at(next_);
     next_ = write(next_);
 }
 
@@ -253,8 +264,11 @@ inline const char *output_block::last_room() const
 
 // A chained result writes the next slot's first bytes; the first slot's
 // are written here.
-inline slot_writer<slot_fill::chained> output_block::start_chain(const char *last)
+template <slot_fill fill>
+inline slot_writer<fill> output_block::start_chain(const char *last)
 {
+    static_assert(fill != slot_fill::into_copy);
+    assert(fill == slot_fill::chained || !in_slots_);
     store_sixteen(out_, layout_.sixteen_at(0));
     return {out_, last, bytes_};
 }
@@ -287,18 +301,6 @@ inline void output_block::give_up_slots()
 {
     in_slots_ = false;
     laid_out_end_ = std::min(laid_out_end_, out_);
-}
-
-// What filled_to(end) then give_up_slots() do, where a writer's results
-// end at end and other text starts: once the slots are given up, they are
-// left as they are, and the end is the writer's to move until it hands back,
-// which spares a store for every word of other text.
-inline void output_block::give_up_slots_at(char *end)
-{
-    if (in_slots_) {
-        filled_to(end);
-        give_up_slots();
-    }
 }
 
 } // namespace folvane

@@ -88,17 +88,33 @@ inline word_bounds word_in_chunk(const char *p, std::uint32_t white)
     return {word_end, skip_white_space(word_end + 1, input)};
 }
 
-// The bounds of a word at p among the 32 bytes at p, given the white space
-// bits of the first sixteen and the second chunk, for the words that the
-// first alone does not hold, as a hyphenated ISBN-13 of 17 bytes: none when
-// the word or its white space goes on beyond them.
-inline word_bounds word_in_two_chunks(const char *p, std::uint32_t first_white, chunk16 second)
+// The white space bits of a word of any kind and of the bytes behind it,
+// and those bits' first_clear_behind_first_set, from which the word's
+// length and the next word's start come; after_white is 0 where the word or
+// its white space goes on beyond the bytes tested.
+struct white_space_behind_word {
+    std::uint32_t white = 0;
+    std::uint32_t after_white = 0;
+};
+
+// Those of a word at p among the 32 bytes at p, whose first sixteen are
+// given: among the sixteen, which hold most such words, or else with the
+// second chunk's bits, as for a hyphenated ISBN-13 of 17 bytes.  The bits
+// are counted where the two ways meet, once, not in each, and the length is
+// the count itself, where the place of the word's end made it a
+// subtraction: lines as users paste them 51.191 to 50.744 with g++.  The
+// second chunk is marked unlikely, which both compilers lay out better for
+// the words of one chunk (50.744 / 51.018 to 50.628 / 50.954).
+inline white_space_behind_word white_space_of_word_in_two_chunks(const char *p, chunk16 bytes)
 {
-    const std::uint32_t white = first_white | white_space_bits(second) << 16;
-    const std::uint32_t after_white = first_clear_behind_first_set(white);
-    if (after_white == 0)
-        return {};
-    return {p + first_set_bit_at(white), p + first_set_bit_at(after_white)};
+    constexpr std::uint32_t chunk_bits = (1U << sizeof(chunk16)) - 1;
+    std::uint32_t white = white_space_bits(bytes);
+    std::uint32_t after_white = first_clear_behind_first_set(white);
+    if ((after_white & chunk_bits) == 0) [[unlikely]] {
+        white |= white_space_bits(load_sixteen(p + sizeof(chunk16))) << 16;
+        after_white = first_clear_behind_first_set(white);
+    }
+    return {white, after_white};
 }
 
 } // namespace

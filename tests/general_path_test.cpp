@@ -194,8 +194,7 @@ TEST(other_words, take_words_from_their_own_bytes_whatever_stands_behind_them)
         out.fill('?');
         std::ranges::copy(folvane::result_start, out.begin());
         const char *end = nullptr;
-        if (!others.take(text.data(), text.data() + word.size(),
-                         [&](auto write) { end = write(out.data()); }))
+        if (!others.take(text.data(), word.size(), [&](auto write) { end = write(out.data()); }))
             return "exit";
         return std::string(with_next_start(out.data(), end));
     };

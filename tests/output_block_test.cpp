@@ -116,10 +116,10 @@ TEST(output_block, writes_results_and_other_text_in_order_at_every_distance_from
 }
 
 // The way of the loop of digit words behind a short word of another kind:
-// the word's text put by a chained writer, and the results after it
-// chained, all within one pass, with the text at every distance from a
-// slot's start.  A writer into copies stops before the text, which the
-// block then puts, as the dialogue does.
+// the word's text put by a chained writer where the slots are given up, and
+// the results after it chained, all within one pass, with the text at every
+// distance from a slot's start.  A writer where the block still has slots
+// stops before the text, which the block then puts, as the dialogue does.
 TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
 {
     for (std::string_view line_end : {"\n", "\r\n"}) {
@@ -146,15 +146,13 @@ TEST(output_block, goes_on_behind_other_text_with_chained_slots_within_a_pass)
                         // The text's writer finds a result's start
                         // where it writes, which the general path keeps,
                         // and stores the next one behind its text.
-                        writer.put_text(
-                            [&](char *out) {
-                                EXPECT_EQ(std::string_view(out, folvane::result_start.size()),
-                                          folvane::result_start);
-                                char *const end = std::ranges::copy(other, out).out;
-                                std::ranges::copy(folvane::result_start, end);
-                                return end;
-                            },
-                            output);
+                        writer.put_text([&](char *out) {
+                            EXPECT_EQ(std::string_view(out, folvane::result_start.size()),
+                                      folvane::result_start);
+                            char *const end = std::ranges::copy(other, out).out;
+                            std::ranges::copy(folvane::result_start, end);
+                            return end;
+                        });
                         expected += other;
                         text_put = true;
                         for (std::size_t i = 0; i < round % 5 && writer.has_room(); ++i) {
