@@ -165,8 +165,8 @@ template <std::size_t word_size = isbn10_body_size,
     if constexpr (start == result_start_is::to_write)
         std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
-    std::size_t at = 0;    // behind out, where the next text goes
-    std::uint32_t sum = 0; // less the least sum
+    std::size_t at = 0;                                // behind out, where the next text goes
+    std::uint32_t sum = zeros_behind_sum<word_size>(); // less the least sum
     const value_texts_by_code *const table = value_texts_address();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
@@ -178,7 +178,6 @@ template <std::size_t word_size = isbn10_body_size,
         constexpr auto &behind = zeros_behind<word_size>;
         std::memcpy(out + at, behind.texts.data(), behind.texts.size());
         at += behind.size;
-        sum += behind.sum;
     }
     return checks.put(out + at, table->check_entries_by_sum[sum]);
 }
@@ -246,6 +245,8 @@ class other_words {
         // each is written with at once.  One that may be an exit word is
         // tested from its start, and written from it; any other shorter
         // one from its own bytes where they stand, a writer for each length.
+        // The longer ones are told first: in the other order clang laid
+        // out the loop of digit words with no-ops of alignment in its path.
         static_assert(longest_exit_word < isbn10_body_size);
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
@@ -254,10 +255,10 @@ class other_words {
             });
             return true;
         }
-        if (length < shortest_exit_word)
-            return take_word_shorter_than_exit_words(read_where_it_stands(word), length, put_text);
         if (length > longest_exit_word)
             return take_word_longer_than_exit_words(read_where_it_stands(word), length, put_text);
+        if (length < shortest_exit_word)
+            return take_word_shorter_than_exit_words(read_where_it_stands(word), length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;
