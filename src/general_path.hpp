@@ -146,6 +146,19 @@ class checks_and_trailers {
     std::array<char, entries * check_entry_size> entries_{};
 };
 
+// out moved on by size, and kept in one register, hidden from the
+// compilers: the place where the next text goes, one register rather than a
+// place and an offset, which the loop of digit words that hands words over
+// needs for its own values.  Not hidden, clang keeps the place before and
+// the one after, with the size in a register of its own, which costs an
+// instruction more at every byte's text.
+[[gnu::always_inline]] inline char *moved_on(char *out, std::size_t size)
+{
+    out += size;
+    __asm__("" : "+r"(out));
+    return out;
+}
+
 // Whether a result's start, "ISBN=", is to be written, or stands where the
 // result goes already, as a chained slot writer keeps it at the next slot.
 enum class result_start_is { to_write, written };
@@ -165,21 +178,20 @@ template <std::size_t word_size = isbn10_body_size,
     if constexpr (start == result_start_is::to_write)
         std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
-    std::size_t at = 0;                                // behind out, where the next text goes
     std::uint32_t sum = zeros_behind_sum<word_size>(); // less the least sum
     const value_texts_by_code *const table = value_texts_address();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
-        std::memcpy(out + at, table->texts[code].data(), longest_value_text);
-        at += table->sizes[code];
+        std::memcpy(out, table->texts[code].data(), longest_value_text);
+        out = moved_on(out, table->sizes[code]);
         sum += static_cast<std::uint32_t>(table->weighted_values[i][code]);
     }
     if constexpr (word_size < isbn10_body_size) {
         constexpr auto &behind = zeros_behind<word_size>;
-        std::memcpy(out + at, behind.texts.data(), behind.texts.size());
-        at += behind.size;
+        std::memcpy(out, behind.texts.data(), behind.texts.size());
+        out += behind.size;
     }
-    return checks.put(out + at, table->check_entries_by_sum[sum]);
+    return checks.put(out, table->check_entries_by_sum[sum]);
 }
 
 [[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
@@ -245,8 +257,6 @@ class other_words {
         // each is written with at once.  One that may be an exit word is
         // tested from its start, and written from it; any other shorter
         // one from its own bytes where they stand, a writer for each length.
-        // The longer ones are told first: in the other order clang laid
-        // out the loop of digit words with no-ops of alignment in its path.
         static_assert(longest_exit_word < isbn10_body_size);
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
@@ -255,10 +265,10 @@ class other_words {
             });
             return true;
         }
-        if (length > longest_exit_word)
-            return take_word_longer_than_exit_words(read_where_it_stands(word), length, put_text);
         if (length < shortest_exit_word)
             return take_word_shorter_than_exit_words(read_where_it_stands(word), length, put_text);
+        if (length > longest_exit_word)
+            return take_word_longer_than_exit_words(read_where_it_stands(word), length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;
