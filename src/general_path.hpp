@@ -146,6 +146,19 @@ class checks_and_trailers {
     std::array<char, entries * check_entry_size> entries_{};
 };
 
+// out moved on by size, and kept in one register, hidden from the
+// compilers: the place where the next text goes, one register rather than a
+// place and an offset, which the loop of digit words that hands words over
+// needs for its own values.  Not hidden, clang keeps the place before and
+// the one after, with the size in a register of its own, which costs an
+// instruction more at every byte's text.
+[[gnu::always_inline]] inline char *moved_on(char *out, std::size_t size)
+{
+    out += size;
+    __asm__("" : "+r"(out));
+    return out;
+}
+
 // Whether a result's start, "ISBN=", is to be written, or stands where the
 // result goes already, as a chained slot writer keeps it at the next slot.
 enum class result_start_is { to_write, written };
@@ -165,22 +178,20 @@ template <std::size_t word_size = isbn10_body_size,
     if constexpr (start == result_start_is::to_write)
         std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
-    std::size_t at = 0;    // behind out, where the next text goes
-    std::uint32_t sum = 0; // less the least sum
+    std::uint32_t sum = zeros_behind_sum<word_size>(); // less the least sum
     const value_texts_by_code *const table = value_texts_address();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
-        std::memcpy(out + at, table->texts[code].data(), longest_value_text);
-        at += table->sizes[code];
+        std::memcpy(out, table->texts[code].data(), longest_value_text);
+        out = moved_on(out, table->sizes[code]);
         sum += static_cast<std::uint32_t>(table->weighted_values[i][code]);
     }
     if constexpr (word_size < isbn10_body_size) {
         constexpr auto &behind = zeros_behind<word_size>;
-        std::memcpy(out + at, behind.texts.data(), behind.texts.size());
-        at += behind.size;
-        sum += behind.sum;
+        std::memcpy(out, behind.texts.data(), behind.texts.size());
+        out += behind.size;
     }
-    return checks.put(out + at, table->check_entries_by_sum[sum]);
+    return checks.put(out, table->check_entries_by_sum[sum]);
 }
 
 [[gnu::always_inline]] inline char *put_general_result(char *out, const word_start &start,
@@ -212,7 +223,7 @@ template <result_start_is start_is = result_start_is::to_write>
 // take them out of the chunk that the loop of digit words has loaded, which
 // it then stores on the stack at every word that fits no shape.  Hidden
 // there, not where the loop hands the word over, so that the start of a
-// word of three to eight bytes comes from the chunk's register, and so that
+// word of three or four bytes comes from the chunk's register, and so that
 // g++ keeps no copy of the place across the writer.
 inline const char *read_where_it_stands(const char *word)
 {
@@ -243,9 +254,9 @@ class other_words {
         assert(length > 0);
         // A word of nine bytes or more gives them as they stand, and is no
         // exit word; only a shorter one needs zeros behind it, whose texts
-        // a word no longer than the longest exit word has written at once,
-        // and one shorter than any exit word with its own bytes where they
-        // stand, a writer for each length.
+        // each is written with at once.  One that may be an exit word is
+        // tested from its start, and written from it; any other shorter
+        // one from its own bytes where they stand, a writer for each length.
         static_assert(longest_exit_word < isbn10_body_size);
         if (length >= isbn10_body_size) {
             put_text([this, word](char *out) {
@@ -256,6 +267,8 @@ class other_words {
         }
         if (length < shortest_exit_word)
             return take_word_shorter_than_exit_words(read_where_it_stands(word), length, put_text);
+        if (length > longest_exit_word)
+            return take_word_longer_than_exit_words(read_where_it_stands(word), length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;
@@ -281,6 +294,25 @@ class other_words {
         if constexpr (word_size + 1 < shortest_exit_word) {
             if (length != word_size)
                 return take_word_shorter_than_exit_words<word_size + 1>(word, length, put_text);
+        }
+        put_text([this, word](char *out) {
+            return put_general_result<word_size, result_start_is::written>(
+                out, isbn10_body(word, isbn10_body_size), checks_);
+        });
+        return true;
+    }
+
+    // The same for a word longer than any exit word and shorter than nine
+    // bytes, as "ISBN:", which needs no exit test either: its zeros' texts
+    // in one copy, where those behind its start took a byte's work each.
+    template <std::size_t word_size = longest_exit_word + 1, class Put>
+    [[gnu::always_inline]] bool take_word_longer_than_exit_words(const char *word,
+                                                                 std::size_t length, Put put_text)
+    {
+        static_assert(word_size > longest_exit_word && word_size < isbn10_body_size);
+        if constexpr (word_size + 1 < isbn10_body_size) {
+            if (length != word_size)
+                return take_word_longer_than_exit_words<word_size + 1>(word, length, put_text);
         }
         put_text([this, word](char *out) {
             return put_general_result<word_size, result_start_is::written>(

@@ -103,4 +103,15 @@ inline constexpr auto zeros_behind = [] {
     return behind;
 }();
 
+// The weighted values' sum of the zeros behind a word of so many bytes,
+// none behind one of nine: the sum that a result starts from, so that the
+// zeros' take no addition of their own.
+template <std::size_t word_size>
+constexpr std::uint32_t zeros_behind_sum()
+{
+    if constexpr (word_size < isbn10_body_size)
+        return zeros_behind<word_size>.sum;
+    return 0;
+}
+
 } // namespace folvane
