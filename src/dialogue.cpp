@@ -8,6 +8,7 @@
 #include "general_path.hpp"
 #include "isbn10.hpp"
 #include "marked_input.hpp"
+#include "other_words.hpp"
 #include "output_block.hpp"
 #include "white_space_search.hpp"
 

@@ -3,10 +3,10 @@
 // input, whatever their length and whatever white space follows them.
 #pragma once
 
-#include "general_path.hpp"
 #include "isbn10.hpp"
 #include "long_shapes.hpp"
 #include "marked_input.hpp"
+#include "other_words.hpp"
 #include "output_block.hpp"
 #include "word_shape.hpp"
 

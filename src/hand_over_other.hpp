@@ -5,7 +5,7 @@
 
 #include "byte_classes.hpp"
 #include "chunk.hpp"
-#include "general_path.hpp"
+#include "other_words.hpp"
 #include "output_block.hpp"
 #include "word_bounds.hpp"
 

@@ -4,6 +4,7 @@
 #include "dialogue_text.hpp"
 #include "general_path.hpp"
 #include "isbn10.hpp"
+#include "other_words.hpp"
 
 #include <gtest/gtest.h>
 
