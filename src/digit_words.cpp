@@ -143,12 +143,18 @@ put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shap
                          word_shape &third, std::size_t &former_words,
                          std::size_t former_words_at_second_misfit, Check check_of)
 {
-    if (!former.fits(bytes)) {
-        if (!third.fits(bytes))
+    // Told by their bits, whose zero the loop holds, where their bytes'
+    // test made one at every word.
+    if (!word_shape::fits_all(former.fit_bits(bytes))) {
+        if (!word_shape::fits_all(third.fit_bits(bytes)))
             return nullptr;
         if (!former_gone(former_words, former_words_at_second_misfit)) {
+            // Read before the put, as the former's length is not: clang
+            // then ends the two paths apart, where it joined them at a
+            // place of the length that it kept on the stack.
+            const char *const next = p + third.length();
             writer.put(bytes, check_of);
-            return p + third.length();
+            return next;
         }
         std::swap(former, third); // the third comes back as the former
     }
