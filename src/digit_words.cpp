@@ -232,9 +232,10 @@ template <class Writer>
         }
         after_misfit = bounds.next;
         former_words_at_misfit = former_words;
-        // Loaded again, which costs nothing where no call came between,
-        // rather than kept across a call, which costs clang a spill.
-        writer.put(load_sixteen(p), check_of);
+        // From the bytes loaded at the word's start, kept across the rare
+        // calls above, where a load of them again here took clang's loop
+        // values out of their registers on every such word.
+        writer.put(bytes, check_of);
         p = bounds.next;
     }
     writer.hand_back(output);
