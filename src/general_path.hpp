@@ -170,6 +170,13 @@ enum class result_start_is { to_write, written };
 // start stored behind them, within word_output_reach.  In line both where
 // the dialogue ends a word and where digit_words hands one over, since a
 // call costs more than its body's copies.
+//
+// Each value text is copied as the sixteen bytes from its start, one vector
+// register's load and store, the bytes behind the text written over by the
+// next text or the check's copy: that leaves clang one more general register
+// for the loop of digit words around the result, which it spilled less.
+static_assert(result_start.size() + (isbn10_body_size - 1) * longest_value_text + sizeof(chunk16) <=
+              word_output_reach);
 template <std::size_t word_size = isbn10_body_size,
           result_start_is start = result_start_is::to_write>
 [[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
@@ -182,7 +189,7 @@ template <std::size_t word_size = isbn10_body_size,
     const value_texts_by_code *const table = value_texts_address();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
-        std::memcpy(out, table->texts[code].data(), longest_value_text);
+        store_sixteen(out, load_sixteen(table->texts[code].data()));
         out = moved_on(out, table->sizes[code]);
         sum += static_cast<std::uint32_t>(table->weighted_values[i][code]);
     }
