@@ -75,11 +75,13 @@ inline constexpr auto value_texts = [] {
 // The table's address, made where a result is written and hidden from the
 // compiler: one instruction there, where clang kept the address in a
 // register across the loop of digit words that hands words over, and moved
-// the loop's own values through other registers around every result.
+// the loop's own values through other registers around every result.  The
+// asm is volatile, which clang then lays out with fewer moves around the
+// result, though it still keeps the address in a register of its own.
 [[gnu::always_inline]] inline const value_texts_by_code *value_texts_address()
 {
     const value_texts_by_code *table = &value_texts;
-    __asm__("" : "+r"(table));
+    __asm__ volatile("" : "+r"(table));
     return table;
 }
 
