@@ -94,6 +94,19 @@ inline bool is_exit_word(const word_start &start, std::uint64_t length)
     return false;
 }
 
+// out moved on by size, and kept in one register, hidden from the
+// compilers: the place where the next text goes, one register rather than a
+// place and an offset, which the loop of digit words that hands words over
+// needs for its own values.  Not hidden, clang keeps the place before and
+// the one after, with the size in a register of its own, which costs an
+// instruction more at every byte's text.
+[[gnu::always_inline]] inline char *moved_on(char *out, std::size_t size)
+{
+    out += size;
+    __asm__("" : "+r"(out));
+    return out;
+}
+
 // The check character of each check value with the result's trailer
 // behind it, in the output's line ends, made once for each dialogue: one
 // copy of a fixed length and one length to add, where the two apart take
@@ -125,7 +138,11 @@ class checks_and_trailers {
         std::memcpy(out, entry, copied);
         std::size_t size = 0;
         std::memcpy(&size, entry + size_at, sizeof size);
-        return out + size;
+        // Moved on in its own register too: not hidden, clang works the
+        // texts' place in a register apart from the writer's, which it
+        // makes at the start and copies back at the end, where the length
+        // is added to the writer's place itself here.
+        return moved_on(out, size);
     }
 
   private:
@@ -146,19 +163,6 @@ class checks_and_trailers {
     std::array<char, entries * check_entry_size> entries_{};
 };
 
-// out moved on by size, and kept in one register, hidden from the
-// compilers: the place where the next text goes, one register rather than a
-// place and an offset, which the loop of digit words that hands words over
-// needs for its own values.  Not hidden, clang keeps the place before and
-// the one after, with the size in a register of its own, which costs an
-// instruction more at every byte's text.
-[[gnu::always_inline]] inline char *moved_on(char *out, std::size_t size)
-{
-    out += size;
-    __asm__("" : "+r"(out));
-    return out;
-}
-
 // Whether a result's start, "ISBN=", is to be written, or stands where the
 // result goes already, as a chained slot writer keeps it at the next slot.
 enum class result_start_is { to_write, written };
@@ -170,6 +174,13 @@ enum class result_start_is { to_write, written };
 // start stored behind them, within word_output_reach.  In line both where
 // the dialogue ends a word and where digit_words hands one over, since a
 // call costs more than its body's copies.
+//
+// Each value text is copied as the sixteen bytes from its start, one vector
+// register's load and store, the bytes behind the text written over by the
+// next text or the check's copy: that leaves clang one more general register
+// for the loop of digit words around the result, which it spilled less.
+static_assert(result_start.size() + (isbn10_body_size - 1) * longest_value_text + sizeof(chunk16) <=
+              word_output_reach);
 template <std::size_t word_size = isbn10_body_size,
           result_start_is start = result_start_is::to_write>
 [[gnu::always_inline]] inline char *put_general_result(char *out, isbn10_body body,
@@ -182,7 +193,7 @@ template <std::size_t word_size = isbn10_body_size,
     const value_texts_by_code *const table = value_texts_address();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
-        std::memcpy(out, table->texts[code].data(), longest_value_text);
+        store_sixteen(out, load_sixteen(table->texts[code].data()));
         out = moved_on(out, table->sizes[code]);
         sum += static_cast<std::uint32_t>(table->weighted_values[i][code]);
     }

@@ -40,8 +40,11 @@ static_assert(std::size_t{isbn10_largest_check_value} * check_entry_size / check
 // sum straight from the table too, and each sum's check entry in eighths
 // (check_entry_eighths): the four in one table, which one register finds,
 // where the check values' table of their own took an address of its own.
+// Each text is copied as the sixteen bytes from its start (the texts behind
+// it written over by the next), so the last is followed by room for them.
 struct value_texts_by_code {
     std::array<std::array<char, longest_value_text>, 256> texts{};
+    std::array<char, sizeof(chunk16) - longest_value_text> read_behind_last_text{};
     std::array<std::size_t, 256> sizes{};
     std::array<std::array<std::int32_t, 256>, isbn10_body_size> weighted_values{};
     std::array<std::uint8_t, isbn10_sums> check_entries_by_sum{};
@@ -72,11 +75,13 @@ inline constexpr auto value_texts = [] {
 // The table's address, made where a result is written and hidden from the
 // compiler: one instruction there, where clang kept the address in a
 // register across the loop of digit words that hands words over, and moved
-// the loop's own values through other registers around every result.
+// the loop's own values through other registers around every result.  The
+// asm is volatile, which clang then lays out with fewer moves around the
+// result, though it still keeps the address in a register of its own.
 [[gnu::always_inline]] inline const value_texts_by_code *value_texts_address()
 {
     const value_texts_by_code *table = &value_texts;
-    __asm__("" : "+r"(table));
+    __asm__ volatile("" : "+r"(table));
     return table;
 }
 
