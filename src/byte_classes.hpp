@@ -38,12 +38,26 @@ constexpr bool is_digit(char c)
 // 114 to 122, those above 13 round past 127 to the negative bytes and on to
 // 0 to 113.  One signed comparison then tells the range, where an unsigned
 // one takes SSE2 a minimum and an equality.
-inline chunk16 white_space_flags(chunk16 bytes)
+// Its constants as vectors: the step to the top, the space, and the last
+// byte below tab once moved.
+struct white_space_constants {
+    static constexpr unsigned char step = 127 - '\r';
+    chunk16 to_top = chunk16{} + step;
+    chunk16 space = chunk16{} + ' ';
+    chunk16 below_tab = chunk16{} + static_cast<unsigned char>('\t' + step - 1);
+};
+
+inline chunk16 white_space_flags(chunk16 bytes, const white_space_constants &constants)
 {
     using signed_chunk16 [[gnu::vector_size(16)]] = signed char;
-    constexpr unsigned char to_top = 127 - '\r';
-    const auto moved = std::bit_cast<signed_chunk16>(bytes + to_top);
-    return std::bit_cast<chunk16>((bytes == ' ') | (moved > '\t' + to_top - 1));
+    const auto moved = std::bit_cast<signed_chunk16>(bytes + constants.to_top);
+    return std::bit_cast<chunk16>((bytes == constants.space) |
+                                  (moved > std::bit_cast<signed_chunk16>(constants.below_tab)));
+}
+
+inline chunk16 white_space_flags(chunk16 bytes)
+{
+    return white_space_flags(bytes, white_space_constants{});
 }
 
 // 0xFF for each byte of the chunk that is no white space, 0 for the others.
@@ -72,6 +86,19 @@ inline std::size_t first_white_space_at(chunk16 bytes)
 inline std::uint32_t white_space_bits(chunk16 bytes)
 {
     return bits_of_flags(white_space_flags(bytes));
+}
+
+// white_space_bits with its constants made once, before a loop, and hidden
+// from g++, so that they stay in registers: it loaded two of them again at
+// every word of another kind in the loop of digit words.  Clang holds them
+// anyway, and would make them at every pass for nothing.
+inline auto white_space_bits_held()
+{
+    white_space_constants constants;
+#if defined(__SSE2__) && !defined(__clang__)
+    __asm__("" : "+x"(constants.to_top), "+x"(constants.space), "+x"(constants.below_tab));
+#endif
+    return [=](chunk16 bytes) { return bits_of_flags(white_space_flags(bytes, constants)); };
 }
 
 // The greater of each pair of bytes, and the lesser.

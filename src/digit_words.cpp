@@ -192,6 +192,7 @@ template <class Writer>
     std::size_t &former_words = kept.former_words;
     former_words = 0;
     const auto check_of = check_of_digits_and_weights_held();
+    const auto white_bits = white_space_bits_held();
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         std::uint32_t fit = shape.fit_bits(bytes);
         if (word_shape::fits_all(fit)) [[likely]] {
@@ -202,7 +203,7 @@ template <class Writer>
         // Most words of neither shape are of other kinds, which the shape's
         // bits tell from the former's at once.
         if (!word_shape::begins_with_nine_digits(fit)) {
-            if (!hand_over_other(writer, p, bytes, others))
+            if (!hand_over_other(writer, p, bytes, others, white_bits))
                 break;
             continue;
         }
@@ -212,7 +213,7 @@ template <class Writer>
             p = next;
             continue;
         }
-        word_bounds bounds = word_in_chunk(p, white_space_bits(bytes));
+        word_bounds bounds = word_in_chunk(p, white_bits(bytes));
         if (bounds.next == nullptr) {
             bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
             if (bounds.next == nullptr)

@@ -23,12 +23,13 @@ namespace {
 // loop must stop before it, as before an exit word, a word whose end has not
 // been read, or the input's end.  The other writers stop before any such
 // word, which the dialogue puts, giving the slots up.
-template <class Writer>
+template <class Writer, class White_bits>
 [[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
-                                                   other_words &others)
+                                                   other_words &others, White_bits white_space_bits)
 {
     if constexpr (Writer::goes_on_after_text) {
-        const white_space_behind_word other = white_space_of_word_in_two_chunks(p, bytes);
+        const white_space_behind_word other =
+            white_space_of_word_in_two_chunks(p, bytes, white_space_bits);
         if (other.after_white == 0)
             return false;
         const std::size_t length = first_set_bit_at(other.white);

@@ -35,12 +35,13 @@ struct slot_bytes {
     // tail_at on, and the sixteen that end with the next slot's first bytes.
     static constexpr std::size_t tail_at = result_layout::check_at + 1 + sizeof(chunk16);
     static constexpr std::size_t end_before = sizeof(chunk16) - result_layout::digits_at;
-    // The two reach the longest result's trailer, and even the shortest's,
-    // with no line end at all, starts behind its digits.
+    // The two reach the longest result's trailer, and the next slot's first
+    // bytes, even behind the shortest, with no line end at all, start behind
+    // the check character, which is stored before them.
     static_assert(tail_at + sizeof(chunk16) + end_before >=
                   result_layout::check_at + 1 + longest_result_trailer);
     static_assert(result_layout::check_at + 1 + title.size() + prompt.size() - end_before >=
-                  result_layout::check_at);
+                  result_layout::check_at + 1);
 
     explicit slot_bytes(const result_layout &layout);
 
@@ -90,12 +91,15 @@ class slot_writer {
         __asm__("" : "+r"(next_));
         const char check = check_of(first_sixteen, next_ + result_layout::digits_at);
         store_sixteen(next_ + result_layout::check_at + 1, after_check_);
-        if constexpr (fill != slot_fill::into_copy) {
+        if constexpr (fill != slot_fill::into_copy)
             store_sixteen(next_ + slot_bytes::tail_at, tail_);
-            store_sixteen(next_ + size_ - slot_bytes::end_before, into_next_);
-        }
         next_[result_layout::check_at] = check;
         next_ += size_;
+        // The next slot's first bytes are stored from the next slot's place,
+        // where g++ made their place from the size again at every entry to
+        // a loop of puts.
+        if constexpr (fill != slot_fill::into_copy)
+            store_sixteen(next_ - slot_bytes::end_before, into_next_);
     }
 
     // Writes any text but a digit word's result at the next slot's place,

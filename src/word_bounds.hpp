@@ -98,14 +98,17 @@ struct white_space_behind_word {
 };
 
 // Those of a word at p among the 32 bytes at p, whose first sixteen are
-// given: among the sixteen, which hold most such words, or else with the
-// second chunk's bits, as for a hyphenated ISBN-13 of 17 bytes.  The bits
+// given, told by white_space_bits, as the loop holds it: among the
+// sixteen, which hold most such words, or else with the second chunk's
+// bits, as for a hyphenated ISBN-13 of 17 bytes.  The bits
 // are counted where the two ways meet, once, not in each, and the length is
 // the count itself, where the place of the word's end made it a
 // subtraction: lines as users paste them 51.191 to 50.744 with g++.  The
 // second chunk is marked unlikely, which both compilers lay out better for
 // the words of one chunk (50.744 / 51.018 to 50.628 / 50.954).
-inline white_space_behind_word white_space_of_word_in_two_chunks(const char *p, chunk16 bytes)
+template <class White_bits>
+inline white_space_behind_word white_space_of_word_in_two_chunks(const char *p, chunk16 bytes,
+                                                                 White_bits white_space_bits)
 {
     constexpr std::uint32_t chunk_bits = (1U << sizeof(chunk16)) - 1;
     std::uint32_t white = white_space_bits(bytes);

@@ -99,9 +99,11 @@ TEST(halves, hold_their_first_byte_lowest_on_either_byte_order)
     EXPECT_EQ(folvane::last_eight_in_text_order(chunk), 0x100F0E0D0C0B0A09u);
 }
 
-// Every byte value at every position, among bytes that are no white space.
+// Every byte value at every position, among bytes that are no white space,
+// with the constants made at each test and held from before a loop.
 TEST(white_space_flags, mark_every_white_byte_and_only_those)
 {
+    const auto held_white_space_bits = folvane::white_space_bits_held();
     for (std::size_t position = 0; position < 16; ++position) {
         for (int code = 0; code < 256; ++code) {
             std::array<char, 16> bytes{};
@@ -116,6 +118,9 @@ TEST(white_space_flags, mark_every_white_byte_and_only_those)
             ASSERT_EQ(folvane::white_space_bits(folvane::load_sixteen(bytes.data())),
                       white ? 1U << position : 0U)
                 << "byte " << code << " at " << position;
+            ASSERT_EQ(held_white_space_bits(folvane::load_sixteen(bytes.data())),
+                      white ? 1U << position : 0U)
+                << "byte " << code << " at " << position << ", held";
             const std::size_t expected = white ? position : 16;
             ASSERT_EQ(folvane::first_white_space_at(folvane::load_sixteen(bytes.data())), expected)
                 << "byte " << code << " at " << position;
