@@ -113,7 +113,16 @@ constexpr Flags first_clear_behind_first_set(Flags flags)
 // std::countr_zero takes it four.
 inline std::size_t first_set_bit_at(std::uint32_t bits)
 {
+#if defined(__x86_64__) && !defined(__clang__)
+    // g++ widens the builtin's int with a sign after every count, and
+    // clears the count's register before it; a count into 32 bits of a
+    // register clears its upper half by itself.
+    std::size_t at = 0;
+    __asm__("bsfl %1, %k0" : "=r"(at) : "rm"(bits) : "cc");
+    return at;
+#else
     return static_cast<std::size_t>(__builtin_ctz(bits));
+#endif
 }
 
 // Eight bytes of flags in the text's order, each 0 or 0xFF, as eight bits,

@@ -236,6 +236,22 @@ TEST(byte_flags, first_set_and_first_clear_behind_it_agree_with_a_byte_loop)
     }
 }
 
+// Every lowest set bit of 32, under every pattern of the bits above it that
+// a few masks make: where first_set_bit_at finds it, against a bit loop.
+TEST(first_set_bit_at, agrees_with_a_bit_loop_at_every_lowest_bit)
+{
+    constexpr std::array<std::uint32_t, 5> above{0, ~0U, 0x5555'5555U, 0xAAAA'AAAAU, 0x8000'0001U};
+    for (unsigned lowest = 0; lowest < 32; ++lowest) {
+        for (const std::uint32_t pattern : above) {
+            const std::uint32_t bits = (pattern | 1U) << lowest;
+            std::size_t first_set = 0;
+            while ((bits >> first_set & 1) == 0)
+                ++first_set;
+            ASSERT_EQ(folvane::first_set_bit_at(bits), first_set) << bits;
+        }
+    }
+}
+
 // Every pattern of sixteen byte flags: as bits, by the mask of SSE2 where
 // there is one and by its plain twin, whether any is set and where the first
 // set one lies, against the pattern itself.
