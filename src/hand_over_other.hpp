@@ -30,7 +30,9 @@ template <class Writer, class White_bits>
     if constexpr (Writer::goes_on_after_text) {
         const white_space_behind_word other =
             white_space_of_word_in_two_chunks(p, bytes, white_space_bits);
-        if (other.after_white == 0)
+        // Marked unlikely, so that g++ lays out the words that are taken
+        // with no jump back to where the two chunks' ways meet.
+        if (other.after_white == 0) [[unlikely]]
             return false;
         const std::size_t length = first_set_bit_at(other.white);
         // The next word's place is made here, hidden, where clang would
