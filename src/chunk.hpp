@@ -164,7 +164,7 @@ inline bool any_flag_set(chunk16 flags)
 
 inline std::size_t first_set_flag_at(chunk16 flags)
 {
-    return static_cast<std::size_t>(std::countr_zero(bits_of_flags(flags) | 1U << sizeof flags));
+    return first_set_bit_at(bits_of_flags(flags) | 1U << sizeof flags);
 }
 
 } // namespace folvane
