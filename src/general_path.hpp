@@ -145,6 +145,12 @@ class checks_and_trailers {
         return moved_on(out, size);
     }
 
+    // The value texts, copied here beside the entries, so that a result
+    // finds both from the one address that it has of these: clang kept the
+    // texts' own address in a register across the loop of digit words that
+    // hands words over, and took the loop's constants out of theirs.
+    [[nodiscard]] const value_texts_by_code &texts() const { return texts_; }
+
   private:
     // Copied whatever their lengths.
     static constexpr std::size_t copied =
@@ -161,6 +167,8 @@ class checks_and_trailers {
     }
 
     std::array<char, entries * check_entry_size> entries_{};
+    // A copy, not a reference, which would cost a load.
+    value_texts_by_code texts_ = value_texts;
 };
 
 // Whether a result's start, "ISBN=", is to be written, or stands where the
@@ -190,7 +198,7 @@ template <std::size_t word_size = isbn10_body_size,
         std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
     std::uint32_t sum = zeros_behind_sum<word_size>(); // less the least sum
-    const value_texts_by_code *const table = value_texts_address();
+    const value_texts_by_code *const table = &checks.texts();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
         store_sixteen(out, load_sixteen(table->texts[code].data()));
