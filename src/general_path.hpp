@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace folvane {
 
@@ -151,6 +152,12 @@ class checks_and_trailers {
     // hands words over, and took the loop's constants out of theirs.
     [[nodiscard]] const value_texts_by_code &texts() const { return texts_; }
 
+    // The check characters of digit words by their codes' sum, a copy of
+    // digit_check_characters for the loop of digit words that hands words
+    // over, which holds the address of these anyway, as the general path's
+    // results need every register that clang would keep the table's in.
+    [[nodiscard]] const char *digit_checks() const { return digit_checks_.data(); }
+
   private:
     // Copied whatever their lengths.
     static constexpr std::size_t copied =
@@ -167,8 +174,9 @@ class checks_and_trailers {
     }
 
     std::array<char, entries * check_entry_size> entries_{};
-    // A copy, not a reference, which would cost a load.
     value_texts_by_code texts_ = value_texts;
+    // Copies, not references, which would cost a load.
+    std::remove_const_t<decltype(digit_check_characters)> digit_checks_ = digit_check_characters;
 };
 
 // Whether a result's start, "ISBN=", is to be written, or stands where the
