@@ -36,16 +36,18 @@ inline auto check_of_digits_held()
 // check_of_digits_held with the weighing's constants held too, for a loop
 // whose inner loop is entered again and again, as the loop of digit words'
 // is at every word of another shape: g++ makes the constants again at every
-// entry, four instructions, where clang keeps them anyway.
-inline auto check_of_digits_and_weights_held()
+// entry, four instructions, where clang keeps them anyway.  The table is
+// the one at table, a copy that the loop reaches from an object whose
+// address it holds anyway (checks_and_trailers::digit_checks), where clang
+// held a register of its own for it, which the general path's results
+// took, and loaded it again behind each.
+inline auto check_of_digits_and_weights_held(const char *table)
 {
-    const char *table = digit_check_characters.data();
     std::uint64_t every_other_byte = isbn10_every_other_byte;
     std::uint64_t even_weights = isbn10_even_weights;
     std::uint64_t odd_weights = isbn10_odd_weights;
     // One at a time: a 32-bit machine holds each number in two registers,
-    // and has too few for all four at once.
-    __asm__("" : "+r"(table));
+    // and has too few for all three at once.
     __asm__("" : "+r"(every_other_byte));
     __asm__("" : "+r"(even_weights));
     __asm__("" : "+r"(odd_weights));
@@ -57,6 +59,15 @@ inline auto check_of_digits_and_weights_held()
                 isbn10_ninth_weight;
         return table[sum - isbn10_zero_codes_sum];
     };
+}
+
+// The same with the program's table, its address hidden, so that the loop
+// keeps it in a register too.
+inline auto check_of_digits_and_weights_held()
+{
+    const char *table = digit_check_characters.data();
+    __asm__("" : "+r"(table));
+    return check_of_digits_and_weights_held(table);
 }
 
 } // namespace folvane

@@ -191,7 +191,7 @@ template <class Writer>
     // register that the inner loop keeps its table of check characters in.
     std::size_t &former_words = kept.former_words;
     former_words = 0;
-    const auto check_of = check_of_digits_and_weights_held();
+    const auto check_of = check_of_digits_and_weights_held(others.checks().digit_checks());
     const auto white_bits = white_space_bits_held();
     for (chunk16 bytes = load_sixteen(p); writer.has_room(); bytes = load_sixteen(p)) {
         std::uint32_t fit = shape.fit_bits(bytes);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace folvane {
 
@@ -145,6 +146,18 @@ class checks_and_trailers {
         return moved_on(out, size);
     }
 
+    // The value texts, copied here beside the entries, so that a result
+    // finds both from the one address that it has of these: clang kept the
+    // texts' own address in a register across the loop of digit words that
+    // hands words over, and took the loop's constants out of theirs.
+    [[nodiscard]] const value_texts_by_code &texts() const { return texts_; }
+
+    // The check characters of digit words by their codes' sum, a copy of
+    // digit_check_characters for the loop of digit words that hands words
+    // over, which holds the address of these anyway, as the general path's
+    // results need every register that clang would keep the table's in.
+    [[nodiscard]] const char *digit_checks() const { return digit_checks_.data(); }
+
   private:
     // Copied whatever their lengths.
     static constexpr std::size_t copied =
@@ -161,6 +174,9 @@ class checks_and_trailers {
     }
 
     std::array<char, entries * check_entry_size> entries_{};
+    value_texts_by_code texts_ = value_texts;
+    // Copies, not references, which would cost a load.
+    std::remove_const_t<decltype(digit_check_characters)> digit_checks_ = digit_check_characters;
 };
 
 // Whether a result's start, "ISBN=", is to be written, or stands where the
@@ -190,7 +206,7 @@ template <std::size_t word_size = isbn10_body_size,
         std::memcpy(out, result_start.data(), result_start.size());
     out += result_start.size();
     std::uint32_t sum = zeros_behind_sum<word_size>(); // less the least sum
-    const value_texts_by_code *const table = value_texts_address();
+    const value_texts_by_code *const table = &checks.texts();
     for (std::size_t i = 0; i < word_size; ++i) {
         const auto code = static_cast<unsigned char>(body[i]);
         store_sixteen(out, load_sixteen(table->texts[code].data()));

@@ -72,19 +72,6 @@ inline constexpr auto value_texts = [] {
     return table;
 }();
 
-// The table's address, made where a result is written and hidden from the
-// compiler: one instruction there, where clang kept the address in a
-// register across the loop of digit words that hands words over, and moved
-// the loop's own values through other registers around every result.  The
-// asm is volatile, which clang then lays out with fewer moves around the
-// result, though it still keeps the address in a register of its own.
-[[gnu::always_inline]] inline const value_texts_by_code *value_texts_address()
-{
-    const value_texts_by_code *table = &value_texts;
-    __asm__ volatile("" : "+r"(table));
-    return table;
-}
-
 // The texts of the zeros behind a word of so many bytes, up to the ninth
 // (zero bytes, whose value text is "-48", as a start holds them behind a
 // shorter word), one after the other, padded to whole chunks, their length
