@@ -135,11 +135,13 @@ put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, std::uint32_t 
 }
 
 // Puts the result of the digit word at p, of neither shape, whose sixteen
-// bytes are given, if it fits the former or the third, and returns where
-// the next word starts; null, writing nothing, if it fits neither.
+// bytes are given, if it fits the former or the third, and moves p to where
+// the next word starts; false, writing nothing, if it fits neither.  Moved
+// in place, as hand_over_other moves it, where a returned place cost clang
+// copies of it between registers on these words' paths.
 template <class Writer, class Check>
-[[gnu::always_inline]] inline const char *
-put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shape &former,
+[[gnu::always_inline]] inline bool
+put_word_of_other_shapes(Writer &writer, const char *&p, chunk16 bytes, word_shape &former,
                          word_shape &third, std::size_t &former_words,
                          std::size_t former_words_at_second_misfit, Check check_of)
 {
@@ -147,20 +149,21 @@ put_word_of_other_shapes(Writer &writer, const char *p, chunk16 bytes, word_shap
     // test made one at every word.
     if (!word_shape::fits_all(former.fit_bits(bytes))) {
         if (!word_shape::fits_all(third.fit_bits(bytes)))
-            return nullptr;
+            return false;
         if (!former_gone(former_words, former_words_at_second_misfit)) {
             // Read before the put, as the former's length is not: clang
             // then ends the two paths apart, where it joined them at a
             // place of the length that it kept on the stack.
-            const char *const next = p + third.length();
+            p += third.length();
             writer.put(bytes, check_of);
-            return next;
+            return true;
         }
         std::swap(former, third); // the third comes back as the former
     }
     writer.put(bytes, check_of);
     ++former_words;
-    return p + former.length();
+    p += former.length();
+    return true;
 }
 
 // Puts the results of the words from p on into the slots while they are
@@ -207,37 +210,36 @@ template <class Writer>
                 break;
             continue;
         }
-        if (const char *const next =
-                put_word_of_other_shapes(writer, p, bytes, former, third, former_words,
-                                         former_words_at_second_misfit, check_of)) {
-            p = next;
-            continue;
-        }
-        word_bounds bounds = word_in_chunk(p, white_bits(bytes));
-        if (bounds.next == nullptr) {
-            bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
-            if (bounds.next == nullptr)
-                break;
-        } else if (former_gone(former_words, former_words_at_misfit)) {
-            former_words_at_second_misfit = former_words;
-            // The rule above.
-            const auto digits = static_cast<std::size_t>(bounds.word_end - p);
-            const auto length = static_cast<std::size_t>(bounds.next - p);
-            // The line's shape is looked up again where it is kept, rather
-            // than kept from the test, which g++ would copy to the stack.
-            if (word_shape::of_line(digits, length).fits(bytes)) {
-                third = word_shape::of_line(digits, length);
-            } else if (p == after_misfit) {
-                learn_shape(p, bounds, kept);
+        if (!put_word_of_other_shapes(writer, p, bytes, former, third, former_words,
+                                      former_words_at_second_misfit, check_of)) [[unlikely]] {
+            // Nested, and marked unlikely: with a continue past the put
+            // here, g++ counted more.
+            word_bounds bounds = word_in_chunk(p, white_bits(bytes));
+            if (bounds.next == nullptr) {
+                bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
+                if (bounds.next == nullptr)
+                    break;
+            } else if (former_gone(former_words, former_words_at_misfit)) {
+                former_words_at_second_misfit = former_words;
+                // The rule above.
+                const auto digits = static_cast<std::size_t>(bounds.word_end - p);
+                const auto length = static_cast<std::size_t>(bounds.next - p);
+                // The line's shape is looked up again where it is kept, rather
+                // than kept from the test, which g++ would copy to the stack.
+                if (word_shape::of_line(digits, length).fits(bytes)) {
+                    third = word_shape::of_line(digits, length);
+                } else if (p == after_misfit) {
+                    learn_shape(p, bounds, kept);
+                }
             }
+            after_misfit = bounds.next;
+            former_words_at_misfit = former_words;
+            // From the bytes loaded at the word's start, kept across the rare
+            // calls above, where a load of them again here took clang's loop
+            // values out of their registers on every such word.
+            writer.put(bytes, check_of);
+            p = bounds.next;
         }
-        after_misfit = bounds.next;
-        former_words_at_misfit = former_words;
-        // From the bytes loaded at the word's start, kept across the rare
-        // calls above, where a load of them again here took clang's loop
-        // values out of their registers on every such word.
-        writer.put(bytes, check_of);
-        p = bounds.next;
     }
     writer.hand_back(output);
     kept.shape = shape;
