@@ -61,9 +61,11 @@ class other_words {
             return true;
         }
         if (length < shortest_exit_word)
-            return take_word_shorter_than_exit_words(read_where_it_stands(word), length, put_text);
+            return take_word_of_its_own_length<1, shortest_exit_word>(read_where_it_stands(word),
+                                                                      length, put_text);
         if (length > longest_exit_word)
-            return take_word_longer_than_exit_words(read_where_it_stands(word), length, put_text);
+            return take_word_of_its_own_length<longest_exit_word + 1, isbn10_body_size>(
+                read_where_it_stands(word), length, put_text);
         store_sixteen(start_.data(), start_of_short_word(word, length));
         if (is_exit_word(start_, length))
             return false;
@@ -75,39 +77,22 @@ class other_words {
 
   private:
     // take's part for a word of length bytes, from word_size to one byte
-    // shorter than the shortest exit word, each length's writer its own,
-    // which reads the word's own bytes and needs no start.  Only the words
-    // shorter than any exit word take it, which need no exit test: with a
+    // short of end_size, each length's writer its own, which reads the
+    // word's own bytes and needs no start: for the words shorter than any
+    // exit word, and for those longer than any and shorter than nine bytes,
+    // as "ISBN:", which need no exit test either, their zeros' texts in one
+    // copy, where those behind a start took a byte's work each.  With a
     // writer of its own for each length up to the longest exit word, each
     // tested from its own bytes too, clang kept fewer of the loop's values
     // in registers.
-    template <std::size_t word_size = 1, class Put>
-    [[gnu::always_inline]] bool take_word_shorter_than_exit_words(const char *word,
-                                                                  std::size_t length, Put put_text)
+    template <std::size_t word_size, std::size_t end_size, class Put>
+    [[gnu::always_inline]] bool take_word_of_its_own_length(const char *word, std::size_t length,
+                                                            Put put_text)
     {
-        static_assert(word_size < shortest_exit_word);
-        if constexpr (word_size + 1 < shortest_exit_word) {
+        static_assert(word_size < end_size && end_size <= isbn10_body_size);
+        if constexpr (word_size + 1 < end_size) {
             if (length != word_size)
-                return take_word_shorter_than_exit_words<word_size + 1>(word, length, put_text);
-        }
-        put_text([this, word](char *out) {
-            return put_general_result<word_size, result_start_is::written>(
-                out, isbn10_body(word, isbn10_body_size), checks_);
-        });
-        return true;
-    }
-
-    // The same for a word longer than any exit word and shorter than nine
-    // bytes, as "ISBN:", which needs no exit test either: its zeros' texts
-    // in one copy, where those behind its start took a byte's work each.
-    template <std::size_t word_size = longest_exit_word + 1, class Put>
-    [[gnu::always_inline]] bool take_word_longer_than_exit_words(const char *word,
-                                                                 std::size_t length, Put put_text)
-    {
-        static_assert(word_size > longest_exit_word && word_size < isbn10_body_size);
-        if constexpr (word_size + 1 < isbn10_body_size) {
-            if (length != word_size)
-                return take_word_longer_than_exit_words<word_size + 1>(word, length, put_text);
+                return take_word_of_its_own_length<word_size + 1, end_size>(word, length, put_text);
         }
         put_text([this, word](char *out) {
             return put_general_result<word_size, result_start_is::written>(
