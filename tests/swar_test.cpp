@@ -472,22 +472,27 @@ TEST(shape_pair, fits_where_its_two_shapes_do)
     EXPECT_FALSE(folvane::shape_pair().fits(folvane::chunk16{}, folvane::chunk16{}));
 }
 
-// The shapes of lines looked up are the shapes made of the same words.
-TEST(word_shape, of_a_line_is_the_one_made_of_its_words)
+// The shapes of lines looked up are the shapes made of the same words, but
+// for the white space before a line's last byte, which ends no line: no line
+// feed, so that a number before a blank line fits none, nor a tab.
+TEST(word_shape, of_a_line_is_the_one_made_of_its_words_that_ends_one_line)
 {
     for (std::size_t digits = 9; digits < 15; ++digits) {
         for (std::size_t length = digits + 1; length < 16; ++length) {
-            const std::string white(length - digits, '\n');
+            const std::string white = std::string(length - digits - 1, '\r') + "\n";
             const folvane::word_shape made(digits, white);
             const folvane::word_shape looked_up = folvane::word_shape::of_line(digits, length);
             ASSERT_EQ(looked_up.length(), length);
             const std::string text = shape_text(digits, white);
             for (std::size_t position = 0; position < 16; ++position) {
+                const bool before_the_line_end = position >= digits && position + 1 < length;
                 for (int code = 0; code < 256; ++code) {
                     std::array<char, 16> bytes = sixteen(text);
                     bytes[position] = static_cast<char>(code);
                     const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
-                    ASSERT_EQ(looked_up.fits(chunk), made.fits(chunk))
+                    const bool ends_one_line =
+                        !before_the_line_end || (code != '\n' && code != '\t');
+                    ASSERT_EQ(looked_up.fits(chunk), made.fits(chunk) && ends_one_line)
                         << digits << " digits, " << length << " bytes, byte " << code << " at "
                         << position;
                 }
