@@ -4,6 +4,14 @@
 #include "chunk.hpp"
 #include "isbn10.hpp"
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace folvane {
 
 // The check character of a digit word, given its first sixteen bytes and
@@ -17,6 +25,37 @@ inline constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *di
     return isbn10_digit_check_character(first_eight_in_text_order(first_sixteen),
                                         digits[isbn10_body_size - 1]);
 };
+
+#if defined(__SSE2__)
+// The weights of a body's first eight positions, 10 down to 3, a 16-bit
+// lane each, the first position's lowest, as SSE2's multiplication of
+// lanes takes them.
+inline __m128i first_eight_weights_in_lanes()
+{
+    constexpr auto weight = [](std::size_t position) {
+        return static_cast<short>(isbn10_body_size + 1 - position);
+    };
+    return _mm_setr_epi16(weight(0), weight(1), weight(2), weight(3), weight(4), weight(5),
+                          weight(6), weight(7));
+}
+
+// isbn10_first_eight_codes_sum of a chunk's first eight bytes, weighed in
+// its vector register: the bytes spread into 16-bit lanes over zero, each
+// two lanes weighted and summed in one multiplication (pmaddwd), and the
+// four sums added by two shuffles and two additions.  Seven instructions,
+// where the two multiplications of a 64-bit number take nine, and none of
+// the general registers, where those hold three constants, which clang
+// kept on the stack in the loop of digit words that hands words over and
+// loaded again behind every general result.
+inline std::uint32_t first_eight_codes_sum_in_lanes(chunk16 bytes, __m128i weights, __m128i zero)
+{
+    const __m128i codes = _mm_unpacklo_epi8(std::bit_cast<__m128i>(bytes), zero);
+    const __m128i pairs = _mm_madd_epi16(codes, weights);
+    const __m128i halves = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0xEE));
+    const __m128i sum = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0x55));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
+}
+#endif
 
 // check_of_digits with the table's address made once, before a loop, and
 // hidden from the compiler, so that the loop keeps it in a register: g++
@@ -43,6 +82,23 @@ inline auto check_of_digits_held()
 // took, and loaded it again behind each.
 inline auto check_of_digits_and_weights_held(const char *table)
 {
+#if defined(__SSE2__)
+    // With SSE2 the constants are the weights' lanes and a zero, in vector
+    // registers, of which the loops have more to spare; each hidden by an
+    // asm of its own, which cost g++ 0.02 instructions a word less on
+    // pasted lines than one asm for both.
+    __m128i weights = first_eight_weights_in_lanes();
+    __m128i zero = _mm_setzero_si128();
+    __asm__("" : "+x"(weights));
+    __asm__("" : "+x"(zero));
+    return [=](chunk16 first_sixteen, const char *digits) {
+        const std::uint64_t sum =
+            first_eight_codes_sum_in_lanes(first_sixteen, weights, zero) +
+            std::uint64_t{static_cast<unsigned char>(digits[isbn10_body_size - 1])} *
+                isbn10_ninth_weight;
+        return table[sum - isbn10_zero_codes_sum];
+    };
+#else
     std::uint64_t every_other_byte = isbn10_every_other_byte;
     std::uint64_t even_weights = isbn10_even_weights;
     std::uint64_t odd_weights = isbn10_odd_weights;
@@ -59,6 +115,7 @@ inline auto check_of_digits_and_weights_held(const char *table)
                 isbn10_ninth_weight;
         return table[sum - isbn10_zero_codes_sum];
     };
+#endif
 }
 
 // The same with the program's table, its address hidden, so that the loop

@@ -17,12 +17,29 @@ namespace folvane {
 // word_bounds.hpp is.
 namespace {
 
+// The loop's place p moved to next, as a place made anew where each of the
+// general path's writers ends, hidden from the compilers.  Moved once
+// behind the take, where the writers' ways meet, p took next's own value,
+// which the loop holds across the writer beside the word's place: clang,
+// which joins the values of the loop's last block, the room's test, only
+// after those that come into it from further, then gave the place that the
+// loop carries back to its start next's register rather than the loop's
+// own, copied the one into the other at every turn, and copied the place
+// back first on the former's and the third's ways.  Made at each writer's
+// end, the place carried back is the loop's own, and only a general result
+// copies next into it.
+[[gnu::always_inline]] inline void move_place_hidden(const char *&p, const char *next)
+{
+    p = next;
+    __asm__("" : "+r"(p));
+}
+
 // Behind other text, where the slots are given up, hands the word at p,
 // whose first sixteen bytes are given, to the general path when it lies
-// whole among its 32 bytes, and moves p to the next word; false when the
-// loop must stop before it, as before an exit word, a word whose end has not
-// been read, or the input's end.  The other writers stop before any such
-// word, which the dialogue puts, giving the slots up.
+// whole among its 32 bytes, and moves p to the next word as its writer
+// ends; false when the loop must stop before it, as before an exit word, a
+// word whose end has not been read, or the input's end.  The other writers
+// stop before any such word, which the dialogue puts, giving the slots up.
 template <class Writer, class White_bits>
 [[gnu::always_inline]] inline bool hand_over_other(Writer &writer, const char *&p, chunk16 bytes,
                                                    other_words &others, White_bits white_space_bits)
@@ -39,10 +56,10 @@ template <class Writer, class White_bits>
         // make it behind the general path and keep the bits on the stack.
         const char *next = p + first_set_bit_at(other.after_white);
         __asm__("" : "+r"(next));
-        if (!others.take(p, length, [&](auto write) { writer.put_text(write); }))
-            return false;
-        p = next;
-        return true;
+        return others.take(p, length, [&](auto write) {
+            writer.put_text(write);
+            move_place_hidden(p, next);
+        });
     } else {
         return false;
     }

@@ -2,6 +2,7 @@
 // every byte value at every position, and its searches against byte loops.
 #include "byte_classes.hpp"
 #include "chunk.hpp"
+#include "digit_check.hpp"
 #include "isbn10.hpp"
 #include "long_shapes.hpp"
 #include "marked_input.hpp"
@@ -522,6 +523,33 @@ TEST(isbn10_digit_codes_sum, is_the_weighted_sum_of_every_digit_at_every_positio
         }
     }
 }
+
+#if defined(__SSE2__)
+// The first eight codes' sum weighed in vector lanes against its plain
+// twin's two multiplications, with every byte value at every position among
+// bytes that pull the sum up or down as far as it goes; the bytes behind
+// the eighth, which the lanes must leave out, are the other extreme.
+TEST(first_eight_codes_sum_in_lanes, agrees_with_its_plain_twin_on_every_byte_at_every_position)
+{
+    const __m128i weights = folvane::first_eight_weights_in_lanes();
+    const __m128i zero = _mm_setzero_si128();
+    for (const unsigned char around : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
+        for (std::size_t position = 0; position < 8; ++position) {
+            for (int value = 0; value <= 0xFF; ++value) {
+                std::array<unsigned char, 16> bytes{};
+                std::fill(bytes.begin(), bytes.begin() + 8, around);
+                std::fill(bytes.begin() + 8, bytes.end(), static_cast<unsigned char>(~around));
+                bytes[position] = static_cast<unsigned char>(value);
+                const auto chunk = std::bit_cast<folvane::chunk16>(bytes);
+                ASSERT_EQ(folvane::first_eight_codes_sum_in_lanes(chunk, weights, zero),
+                          folvane::isbn10_first_eight_codes_sum(
+                              folvane::first_eight_in_text_order(chunk)))
+                    << value << " at " << position << " among " << int{around};
+            }
+        }
+    }
+}
+#endif
 
 // A word of every length from a chunk to a hundred bytes, and a few longer
 // ones, of bytes above the space, with a white byte and the next word's
