@@ -52,10 +52,7 @@ template <class Writer, class White_bits>
         if (other.after_white == 0) [[unlikely]]
             return false;
         const std::size_t length = first_set_bit_at(other.white);
-        // The next word's place is made here, hidden, where clang would
-        // make it behind the general path and keep the bits on the stack.
-        const char *next = p + first_set_bit_at(other.after_white);
-        __asm__("" : "+r"(next));
+        const char *const next = p + first_set_bit_at(other.after_white);
         return others.take(p, length, [&](auto write) {
             writer.put_text(write);
             move_place_hidden(p, next);
