@@ -501,9 +501,9 @@ TEST(word_shape, of_a_line_is_the_one_made_of_its_words_that_ends_one_line)
     }
 }
 
-// Every word that a line's shape fits may be a line; and none whose byte
-// before its last white byte is a line feed, as a number's before a blank
-// line, is.
+// Every word that a line's shape fits may be a line; and none whose last
+// white byte is a space, as the first of two numbers on a line, or whose byte
+// before that is a line feed, as a number's before a blank line, is.
 TEST(word_shape, may_be_a_line_wherever_a_lines_shape_fits)
 {
     for (std::size_t digits = 9; digits < 15; ++digits) {
@@ -519,9 +519,11 @@ TEST(word_shape, may_be_a_line_wherever_a_lines_shape_fits)
                         ASSERT_TRUE(may_be) << digits << " digits, " << length << " bytes, byte "
                                             << code << " at " << position;
                     }
-                    if (position + 2 == length) {
-                        ASSERT_EQ(may_be, code != '\n') << digits << " digits, " << length;
-                    }
+                    const bool ends_in_space = position + 1 == length && code == ' ';
+                    const bool feed_before_end = position + 2 == length && code == '\n';
+                    ASSERT_EQ(may_be, !ends_in_space && !feed_before_end)
+                        << digits << " digits, " << length << " bytes, byte " << code << " at "
+                        << position;
                 }
             }
         }
