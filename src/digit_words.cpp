@@ -229,7 +229,8 @@ template <class Writer>
                 const auto length = static_cast<std::size_t>(bounds.next - p);
                 // The line's shape is looked up again where it is kept, rather
                 // than kept from the test, which g++ would copy to the stack.
-                if (word_shape::of_line(digits, length).fits(bytes)) {
+                if (word_shape::may_be_a_line(bounds.next) &&
+                    word_shape::of_line(digits, length).fits(bytes)) {
                     third = word_shape::of_line(digits, length);
                 } else if (p == after_misfit) {
                     learn_shape(p, bounds, kept);

@@ -128,6 +128,13 @@ class word_shape {
     // loads from a table, where of_word makes the ranges byte by byte.
     static word_shape of_line(std::size_t digits, std::size_t length);
 
+    // Whether a word whose white space ends at next may fit a shape that
+    // of_line gives: none where that white space's last byte is a space, as
+    // behind the first of two numbers on a line, or the byte before it a
+    // line feed, as behind a number before a blank line or an indented one,
+    // so that two loads spare those the lookup and its test.
+    static bool may_be_a_line(const char *next) { return next[-1] != ' ' && next[-2] != '\n'; }
+
   private:
     friend class shape_pair;
 

@@ -502,6 +502,35 @@ TEST(word_shape, of_a_line_is_the_one_made_of_its_words_that_ends_one_line)
     }
 }
 
+// Every word that a line's shape fits may be a line; and none whose last
+// white byte is a space, as the first of two numbers on a line, or whose byte
+// before that is a line feed, as a number's before a blank line, is.
+TEST(word_shape, may_be_a_line_wherever_a_lines_shape_fits)
+{
+    for (std::size_t digits = 9; digits < 15; ++digits) {
+        for (std::size_t length = digits + 1; length < 16; ++length) {
+            const folvane::word_shape line = folvane::word_shape::of_line(digits, length);
+            const std::string white = std::string(length - digits - 1, '\r') + "\n";
+            for (std::size_t position = 0; position < 16; ++position) {
+                for (int code = 0; code < 256; ++code) {
+                    std::array<char, 16> bytes = sixteen(shape_text(digits, white));
+                    bytes[position] = static_cast<char>(code);
+                    const bool may_be = folvane::word_shape::may_be_a_line(bytes.data() + length);
+                    if (line.fits(folvane::load_sixteen(bytes.data()))) {
+                        ASSERT_TRUE(may_be) << digits << " digits, " << length << " bytes, byte "
+                                            << code << " at " << position;
+                    }
+                    const bool ends_in_space = position + 1 == length && code == ' ';
+                    const bool feed_before_end = position + 2 == length && code == '\n';
+                    ASSERT_EQ(may_be, !ends_in_space && !feed_before_end)
+                        << digits << " digits, " << length << " bytes, byte " << code << " at "
+                        << position;
+                }
+            }
+        }
+    }
+}
+
 // The digit codes' sum on a word's first eight bytes and its ninth, less
 // what the codes add, against the rule, with each digit at each position
 // among others.
