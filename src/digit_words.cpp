@@ -169,6 +169,61 @@ put_word_of_other_shapes(Writer &writer, const char *&p, chunk16 bytes, word_sha
     return true;
 }
 
+// What the rule for the shapes to expect remembers of the words of neither
+// shape in one call of take_words: where the last ended, and the former's
+// words counted then and where such a word last set a shape; none before
+// the first.
+struct misfits_seen {
+    const char *after_last = nullptr;
+    std::size_t former_words_at_last = no_count;
+    std::size_t former_words_at_second = no_count;
+};
+
+// The rule above, at the word of neither shape at p, with its bounds and
+// its first sixteen bytes, whose white space the chunk ends.
+[[gnu::always_inline]] inline void learn_from_misfit(const char *p, word_bounds bounds,
+                                                     chunk16 bytes, expected_shapes &kept,
+                                                     misfits_seen &seen)
+{
+    seen.former_words_at_second = kept.former_words;
+    const auto digits = static_cast<std::size_t>(bounds.word_end - p);
+    const auto length = static_cast<std::size_t>(bounds.next - p);
+    // The line's shape is looked up again where it is kept, rather than
+    // kept from the test, which g++ would copy to the stack.
+    if (word_shape::of_line(digits, length).fits(bytes)) {
+        kept.third = word_shape::of_line(digits, length);
+    } else if (p == seen.after_last) {
+        learn_shape(p, bounds, kept);
+    }
+}
+
+// Puts the result of the digit word at p, of none of the three shapes,
+// whose sixteen bytes are given, finding its end from its white space, and
+// moves p to the next word; false, writing nothing, where that end has not
+// been read.
+template <class Writer, class Check, class White_bits>
+[[gnu::always_inline]] inline bool
+put_misfit(Writer &writer, const char *&p, chunk16 bytes, marked_end input, expected_shapes &kept,
+           misfits_seen &seen, Check check_of, White_bits white_bits)
+{
+    word_bounds bounds = word_in_chunk(p, white_bits(bytes));
+    if (bounds.next == nullptr) {
+        bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
+        if (bounds.next == nullptr)
+            return false;
+    } else if (former_gone(kept.former_words, seen.former_words_at_last)) {
+        learn_from_misfit(p, bounds, bytes, kept, seen);
+    }
+    seen.after_last = bounds.next;
+    seen.former_words_at_last = kept.former_words;
+    // From the bytes loaded at the word's start, kept across the rare calls
+    // above, where a load of them again here took clang's loop values out
+    // of their registers on every such word.
+    writer.put(bytes, check_of);
+    p = bounds.next;
+    return true;
+}
+
 // Puts the results of the words from p on into the slots while they are
 // digit words and the slots have room; returns where it stopped.  A word's
 // first sixteen bytes are loaded once, before any output is written, so that
@@ -187,12 +242,7 @@ template <class Writer>
     word_shape shape = kept.shape;
     word_shape &former = kept.former;
     word_shape &third = kept.third;
-    // Where the last word of neither shape ended, and the former's words
-    // counted then and where such a word last set a shape: none before the
-    // first.
-    const char *after_misfit = nullptr;
-    std::size_t former_words_at_misfit = no_count;
-    std::size_t former_words_at_second_misfit = no_count;
+    misfits_seen seen;
     // Kept where the shapes are, not in a local, which clang would give the
     // register that the inner loop keeps its table of check characters in.
     std::size_t &former_words = kept.former_words;
@@ -213,35 +263,12 @@ template <class Writer>
                 break;
             continue;
         }
+        // Nested, and marked unlikely: with a continue past the put here, g++
+        // counted more.
         if (!put_word_of_other_shapes(writer, p, bytes, former, third, former_words,
-                                      former_words_at_second_misfit, check_of)) [[unlikely]] {
-            // Nested, and marked unlikely: with a continue past the put
-            // here, g++ counted more.
-            word_bounds bounds = word_in_chunk(p, white_bits(bytes));
-            if (bounds.next == nullptr) {
-                bounds = digit_word_beyond_chunk(p, bytes, input, kept.long_word_length);
-                if (bounds.next == nullptr)
-                    break;
-            } else if (former_gone(former_words, former_words_at_misfit)) {
-                former_words_at_second_misfit = former_words;
-                // The rule above.
-                const auto digits = static_cast<std::size_t>(bounds.word_end - p);
-                const auto length = static_cast<std::size_t>(bounds.next - p);
-                // The line's shape is looked up again where it is kept, rather
-                // than kept from the test, which g++ would copy to the stack.
-                if (word_shape::of_line(digits, length).fits(bytes)) {
-                    third = word_shape::of_line(digits, length);
-                } else if (p == after_misfit) {
-                    learn_shape(p, bounds, kept);
-                }
-            }
-            after_misfit = bounds.next;
-            former_words_at_misfit = former_words;
-            // From the bytes loaded at the word's start, kept across the rare
-            // calls above, where a load of them again here took clang's loop
-            // values out of their registers on every such word.
-            writer.put(bytes, check_of);
-            p = bounds.next;
+                                      seen.former_words_at_second, check_of)) [[unlikely]] {
+            if (!put_misfit(writer, p, bytes, input, kept, seen, check_of, white_bits))
+                break;
         }
     }
     writer.hand_back(output);
