@@ -55,6 +55,39 @@ inline std::uint32_t first_eight_codes_sum_in_lanes(chunk16 bytes, __m128i weigh
     const __m128i sum = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0x55));
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
 }
+
+// The first eight codes' weighing, with its constants made once, before a
+// loop, and hidden, so that the loop keeps them in registers: with SSE2
+// the weights' lanes and a zero, in vector registers, of which the loops
+// have more to spare, each hidden by an asm of its own, which cost g++ 0.02
+// instructions a word less on pasted lines than one asm for both.
+inline auto first_eight_codes_sum_held()
+{
+    __m128i weights = first_eight_weights_in_lanes();
+    __m128i zero = _mm_setzero_si128();
+    __asm__("" : "+x"(weights));
+    __asm__("" : "+x"(zero));
+    return [=](chunk16 first_sixteen) -> std::uint64_t {
+        return first_eight_codes_sum_in_lanes(first_sixteen, weights, zero);
+    };
+}
+#else
+// Elsewhere the mask and the weights of the two multiplications, one at a
+// time: a 32-bit machine holds each number in two registers, and has too
+// few for all three at once.
+inline auto first_eight_codes_sum_held()
+{
+    std::uint64_t every_other_byte = isbn10_every_other_byte;
+    std::uint64_t even_weights = isbn10_even_weights;
+    std::uint64_t odd_weights = isbn10_odd_weights;
+    __asm__("" : "+r"(every_other_byte));
+    __asm__("" : "+r"(even_weights));
+    __asm__("" : "+r"(odd_weights));
+    return [=](chunk16 first_sixteen) {
+        return isbn10_first_eight_codes_sum(first_eight_in_text_order(first_sixteen),
+                                            every_other_byte, even_weights, odd_weights);
+    };
+}
 #endif
 
 // check_of_digits with the table's address made once, before a loop, and
@@ -82,40 +115,14 @@ inline auto check_of_digits_held()
 // took, and loaded it again behind each.
 inline auto check_of_digits_and_weights_held(const char *table)
 {
-#if defined(__SSE2__)
-    // With SSE2 the constants are the weights' lanes and a zero, in vector
-    // registers, of which the loops have more to spare; each hidden by an
-    // asm of its own, which cost g++ 0.02 instructions a word less on
-    // pasted lines than one asm for both.
-    __m128i weights = first_eight_weights_in_lanes();
-    __m128i zero = _mm_setzero_si128();
-    __asm__("" : "+x"(weights));
-    __asm__("" : "+x"(zero));
-    return [=](chunk16 first_sixteen, const char *digits) {
+    return [table, first_eight_codes_sum = first_eight_codes_sum_held()](chunk16 first_sixteen,
+                                                                         const char *digits) {
         const std::uint64_t sum =
-            first_eight_codes_sum_in_lanes(first_sixteen, weights, zero) +
+            first_eight_codes_sum(first_sixteen) +
             std::uint64_t{static_cast<unsigned char>(digits[isbn10_body_size - 1])} *
                 isbn10_ninth_weight;
         return table[sum - isbn10_zero_codes_sum];
     };
-#else
-    std::uint64_t every_other_byte = isbn10_every_other_byte;
-    std::uint64_t even_weights = isbn10_even_weights;
-    std::uint64_t odd_weights = isbn10_odd_weights;
-    // One at a time: a 32-bit machine holds each number in two registers,
-    // and has too few for all three at once.
-    __asm__("" : "+r"(every_other_byte));
-    __asm__("" : "+r"(even_weights));
-    __asm__("" : "+r"(odd_weights));
-    return [=](chunk16 first_sixteen, const char *digits) {
-        const std::uint64_t sum =
-            isbn10_first_eight_codes_sum(first_eight_in_text_order(first_sixteen), every_other_byte,
-                                         even_weights, odd_weights) +
-            std::uint64_t{static_cast<unsigned char>(digits[isbn10_body_size - 1])} *
-                isbn10_ninth_weight;
-        return table[sum - isbn10_zero_codes_sum];
-    };
-#endif
 }
 
 // The same with the program's table, its address hidden, so that the loop
