@@ -24,19 +24,18 @@ namespace {
 // of neither shape since the former last fitted one sets a shape, the
 // third, so that lone odd words, as blank lines and indented ones among
 // others, neither cost the lookup nor push out a shape that keeps fitting:
-// a line of one number sets it to its shape, looked up, where its white
-// space ends one line (a number before a blank line or an indented one,
-// whose line feed more white space follows, would push out a shape of ten
-// or thirteen digits for one odd word); any other shape is made byte by
-// byte, only at the second such word in a row.  A word of the third, where
-// two words of neither shape have come since the former last fitted one,
-// makes the third the former, and the former the third: so a former that
-// keeps fitting is kept, and one that fits now and then is not swapped out
-// for one odd word, and files of two shapes search for neither, nor do
-// files of three, as bodies among ISBN-10s and ISBN-13s.  A former whose
-// words made two thirds of a pass's bytes becomes the shape at the pass's
-// end (settle_shapes).  The places compared are those of one call of
-// take_words, so that none outlives the read that it points into.
+// a line of one number sets it to its shape, looked up (not the first of
+// two numbers on a line, whose white space ends in a space, which fits no
+// line); any other shape is made byte by byte, only at the second such word
+// in a row.  A word of the third, where two words of neither shape have
+// come since the former last fitted one, makes the third the former, and
+// the former the third: so a former that keeps fitting is kept, and one
+// that fits now and then is not swapped out for one odd word, and files of
+// two shapes search for neither, nor do files of three, as bodies among
+// ISBN-10s and ISBN-13s.  A former whose words made two thirds of a pass's
+// bytes becomes the shape at the pass's end (settle_shapes).  The places
+// compared are those of one call of take_words, so that none outlives the
+// read that it points into.
 
 // The words of the former shape in one call of take_words, a third of its
 // bytes, that make a pair worth setting up: a file whose lines take turns

@@ -121,19 +121,16 @@ class word_shape {
                                              const char *next);
 
     // The shape of a word of digits digits, nine to fourteen, then white
-    // space up to length, fifteen at most, that ends one line, as lines of
-    // one number do: its last byte from tab to carriage return, any before
-    // it from vertical tab on, as a carriage return, but no line feed, so
-    // that a number before a blank line or an indented one fits none.  Two
-    // loads from a table, where of_word makes the ranges byte by byte.
+    // space from tab to carriage return up to length, fifteen at most, as
+    // lines of one number are: two loads from a table, where of_word makes
+    // the ranges byte by byte.
     static word_shape of_line(std::size_t digits, std::size_t length);
 
     // Whether a word whose white space ends at next may fit a shape that
     // of_line gives: none where that white space's last byte is a space, as
-    // behind the first of two numbers on a line, or the byte before it a
-    // line feed, as behind a number before a blank line or an indented one,
-    // so that two loads spare those the lookup and its test.
-    static bool may_be_a_line(const char *next) { return next[-1] != ' ' && next[-2] != '\n'; }
+    // behind the first of two numbers on a line, so that one load spares it
+    // the lookup and its test.
+    static bool may_be_a_line(const char *next) { return next[-1] != ' '; }
 
   private:
     friend class shape_pair;
@@ -186,14 +183,12 @@ inline constexpr auto line_shape_ranges = [] {
             for (std::size_t at = 0; at < size; ++at) {
                 const bool digit = at < digits;
                 const bool white = !digit && at < length;
-                const bool before_line_end = white && at + 1 < length;
                 const bool next = at == length;
-                ranges[at] = digit ? '0' : before_line_end ? '\v' : white ? '\t' : next ? '!' : 0;
-                ranges[size + at] = digit             ? 9
-                                    : before_line_end ? '\r' - '\v'
-                                    : white           ? '\r' - '\t'
-                                    : next            ? '\b' - '!' + 256
-                                                      : 0xFF;
+                ranges[at] = digit ? '0' : white ? '\t' : next ? '!' : 0;
+                ranges[size + at] = digit   ? 9
+                                    : white ? '\r' - '\t'
+                                    : next  ? '\b' - '!' + 256
+                                            : 0xFF;
             }
         }
     }

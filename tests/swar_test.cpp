@@ -473,27 +473,22 @@ TEST(shape_pair, fits_where_its_two_shapes_do)
     EXPECT_FALSE(folvane::shape_pair().fits(folvane::chunk16{}, folvane::chunk16{}));
 }
 
-// The shapes of lines looked up are the shapes made of the same words, but
-// for the white space before a line's last byte, which ends no line: no line
-// feed, so that a number before a blank line fits none, nor a tab.
-TEST(word_shape, of_a_line_is_the_one_made_of_its_words_that_ends_one_line)
+// The shapes of lines looked up are the shapes made of the same words.
+TEST(word_shape, of_a_line_is_the_one_made_of_its_words)
 {
     for (std::size_t digits = 9; digits < 15; ++digits) {
         for (std::size_t length = digits + 1; length < 16; ++length) {
-            const std::string white = std::string(length - digits - 1, '\r') + "\n";
+            const std::string white(length - digits, '\n');
             const folvane::word_shape made(digits, white);
             const folvane::word_shape looked_up = folvane::word_shape::of_line(digits, length);
             ASSERT_EQ(looked_up.length(), length);
             const std::string text = shape_text(digits, white);
             for (std::size_t position = 0; position < 16; ++position) {
-                const bool before_the_line_end = position >= digits && position + 1 < length;
                 for (int code = 0; code < 256; ++code) {
                     std::array<char, 16> bytes = sixteen(text);
                     bytes[position] = static_cast<char>(code);
                     const folvane::chunk16 chunk = folvane::load_sixteen(bytes.data());
-                    const bool ends_one_line =
-                        !before_the_line_end || (code != '\n' && code != '\t');
-                    ASSERT_EQ(looked_up.fits(chunk), made.fits(chunk) && ends_one_line)
+                    ASSERT_EQ(looked_up.fits(chunk), made.fits(chunk))
                         << digits << " digits, " << length << " bytes, byte " << code << " at "
                         << position;
                 }
@@ -503,8 +498,7 @@ TEST(word_shape, of_a_line_is_the_one_made_of_its_words_that_ends_one_line)
 }
 
 // Every word that a line's shape fits may be a line; and none whose last
-// white byte is a space, as the first of two numbers on a line, or whose byte
-// before that is a line feed, as a number's before a blank line, is.
+// white byte is a space, as the first of two numbers on a line, is.
 TEST(word_shape, may_be_a_line_wherever_a_lines_shape_fits)
 {
     for (std::size_t digits = 9; digits < 15; ++digits) {
@@ -521,8 +515,7 @@ TEST(word_shape, may_be_a_line_wherever_a_lines_shape_fits)
                                             << code << " at " << position;
                     }
                     const bool ends_in_space = position + 1 == length && code == ' ';
-                    const bool feed_before_end = position + 2 == length && code == '\n';
-                    ASSERT_EQ(may_be, !ends_in_space && !feed_before_end)
+                    ASSERT_EQ(may_be, !ends_in_space)
                         << digits << " digits, " << length << " bytes, byte " << code << " at "
                         << position;
                 }
