@@ -46,6 +46,8 @@ def white_run(length):
 # of a chunk and of a read.
 SPARSE_SHAPES = {
     "nine digits, ten blank lines": (compare.digit_lines(lambda i: "\n" * 11), "word"),
+    "nine digits, a blank line in ten": (
+        compare.digit_lines(lambda i: "\n\n" if i % 10 == 9 else "\n"), "word"),
     "line feeds only": (lambda i: "\n" * 1000, "byte"),
     "digit words, white runs of 1,000": (
         compare.digit_lines(lambda i: white_run(1000 + i % 16)), "byte"),
@@ -95,7 +97,7 @@ LIMITS_HEADER = """\
 #
 # and checked by scripts/count-instructions (bench/README.md says what it
 # counts), in CI too.  A count is the program's on a million lines (a
-# hundred thousand for nine digits before ten blank lines) less its count on
+# hundred thousand for the nine-digit lines with blank lines) less its count on
 # no input, divided by the words in them, or by their bytes for the shapes counted a
 # byte.  Each limit is the count plus {margin:.1%}, rounded up: counts are
 # exact, and move only with the code, the compilers and the C library's
