@@ -108,7 +108,7 @@ inline auto check_of_digits_held()
 // check_of_digits_held with the weighing's constants held too, for a loop
 // whose inner loop is entered again and again, as the loop of digit words'
 // is at every word of another shape: g++ makes the constants again at every
-// entry, four instructions, where clang keeps them anyway.  The table is
+// entry, in either form, where clang keeps them anyway.  The table is
 // the one at table, a copy that the loop reaches from an object whose
 // address it holds anyway (checks_and_trailers::digit_checks), where clang
 // held a register of its own for it, which the general path's results

@@ -40,8 +40,8 @@ put_words_of_shape(Writer &writer, const char *p, chunk16 &bytes, std::uint32_t 
     return p;
 }
 
-// Puts the result of the digit word at p, of none of the three shapes,
-// whose sixteen bytes are given, finding its end from its white space, and
+// Puts the result of the misfit at p, a digit word of none of the three
+// shapes, whose sixteen bytes are given, finding its end from its white space, and
 // moves p to the next word; false, writing nothing, where that end has not
 // been read.
 template <class Writer, class Check, class White_bits>
@@ -57,8 +57,7 @@ put_misfit(Writer &writer, const char *&p, chunk16 bytes, marked_end input, expe
     } else if (former_gone(kept.former_words, seen.former_words_at_last)) {
         learn_from_misfit(p, bounds, bytes, kept, seen);
     }
-    seen.after_last = bounds.next;
-    seen.former_words_at_last = kept.former_words;
+    seen.remember(bounds.next, kept.former_words);
     // From the bytes loaded at the word's start, kept across the rare calls
     // above, where a load of them again here took clang's loop values out
     // of their registers on every such word.

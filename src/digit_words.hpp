@@ -15,7 +15,7 @@ namespace folvane {
 // Expected of the next word: the shape of the words before it, the one
 // that they had before that, which mixed files come back to, and a third
 // of lines of one number.  How a word changes them is the rule in
-// digit_words.cpp (put_word_of_other_shapes, settle_shapes, learn_shape).
+// shape_rule.hpp.
 struct expected_shapes {
     word_shape shape;
     word_shape former;

@@ -39,8 +39,10 @@ class other_words {
 
     // Gives put_text the writer of the output of the word of length bytes
     // at word, which begins with no nine digits and is no longer than
-    // longest_short_word; false, writing nothing, when the loop must stop
-    // before it, as before an exit word.  There is room for one word's
+    // longest_short_word, once, exactly where it returns true (where
+    // hand_over_other moves the loop's place); false, writing nothing and
+    // calling no put_text, when the loop must stop before it, as before an
+    // exit word.  There is room for one word's
     // output, and the writer's place holds a result's start already, as a
     // chained slot writer's does (slot_writer::put_text).
     template <class Put>

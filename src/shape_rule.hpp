@@ -46,7 +46,7 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 inline constexpr std::size_t no_count = ~std::size_t{0};
 
 // Whether the former has fitted no word since its words were counted, given
-// their count now and then: since the last word of neither shape ended, or
+// their count now and then: since the last misfit ended, or
 // since the last that came second since the former fitted (no_count before
 // the first, which no count reaches).
 inline bool former_gone(std::size_t former_words, std::size_t former_words_at_misfit)
@@ -78,7 +78,7 @@ inline void settle_shapes(expected_shapes &kept, std::size_t taken)
     kept.took_turns = kept.former_words >= turns_that_set_a_pair && 3 * former_bytes >= taken;
 }
 
-// The second word in a row of neither shape, with its bounds, at p: sets
+// The second misfit in a row, with its bounds, at p: sets
 // the third to the word's shape, if it has one, as a line's would be set.
 // Out of line, since it makes the shape byte by byte.
 [[gnu::noinline]] void learn_shape(const char *p, word_bounds bounds, expected_shapes &kept)
@@ -147,19 +147,27 @@ put_word_of_other_shapes(Writer &writer, const char *&p, chunk16 bytes, word_sha
     return true;
 }
 
-// What the rule for the shapes to expect remembers of the words of neither
-// shape in one call of take_words: where the last ended, and the former's
-// words counted then and where such a word last set a shape; none before
-// the first.
+// What the rule for the shapes to expect remembers of the misfits of one
+// call of take_words: where the last ended, and the former's words counted
+// then and at the last that came second since the former fitted; none
+// before the first.
 struct misfits_seen {
+    // Remembers the misfit that ended at after, with the former's words
+    // counted then.
+    void remember(const char *after, std::size_t former_words)
+    {
+        after_last = after;
+        former_words_at_last = former_words;
+    }
+
     const char *after_last = nullptr;
     std::size_t former_words_at_last = no_count;
     std::size_t former_words_at_second = no_count;
 };
 
-// The rule above, at the word of neither shape at p, with its bounds and
-// its first sixteen bytes, whose white space the chunk ends, where the
-// former has fitted no word since the last such word.
+// The rule above, at the misfit at p, with its bounds and its first
+// sixteen bytes, whose white space the chunk ends, where the former has
+// fitted no word since the last misfit.
 [[gnu::always_inline]] inline void learn_from_misfit(const char *p, word_bounds bounds,
                                                      chunk16 bytes, expected_shapes &kept,
                                                      misfits_seen &seen)

@@ -19,12 +19,11 @@
 namespace folvane {
 
 // Local to digit_words.cpp, the one file that includes this, itself and
-// through digit_word_loops.hpp and hand_over_other.hpp: a function of its own there, with none of
-// its calls seen from elsewhere, is one whose calls the compilers may
-// change, which the out-of-line ones here need (with the linkage of an
-// inline function, a digit word of 100 bytes cost g++ 5% more instructions a
-// byte; with that one alone static, pasted lines still cost 0.13 more a word
-// and the mix 0.05 fewer).
+// through digit_word_loops.hpp, hand_over_other.hpp and shape_rule.hpp: a function of its own
+// there, with none of its calls seen from elsewhere, is one whose calls the compilers may change,
+// which the out-of-line ones here need (with the linkage of an inline function, a digit word of 100
+// bytes cost g++ 5% more instructions a byte; with that one alone static, pasted lines still cost
+// 0.13 more a word and the mix 0.05 fewer).
 namespace {
 
 // Where a word ends and the next one starts.
