@@ -33,7 +33,7 @@ inline constexpr auto check_of_digits = [](chunk16 first_sixteen, const char *di
 inline __m128i first_eight_weights_in_lanes()
 {
     constexpr auto weight = [](std::size_t position) {
-        return static_cast<short>(isbn10_body_size + 1 - position);
+        return static_cast<short>(isbn10_weight(position));
     };
     return _mm_setr_epi16(weight(0), weight(1), weight(2), weight(3), weight(4), weight(5),
                           weight(6), weight(7));

@@ -43,6 +43,13 @@ constexpr int isbn10_check_value(isbn10_body body)
     return isbn10_check_value_of_sum(weighted_sum);
 }
 
+// The weight of a body's character at position: 10 for the first, down to 2
+// for the last.
+constexpr int isbn10_weight(std::size_t position)
+{
+    return static_cast<int>(isbn10_body_size + 1 - position);
+}
+
 // The weights, 10 for the first character down to 2 for the last, summed.
 inline constexpr int isbn10_weights_sum = [] {
     int sum = 0;
@@ -134,8 +141,8 @@ inline constexpr std::size_t isbn10_sums = std::size_t{isbn10_largest_sum - isbn
 // in one addition a byte.
 constexpr std::int32_t isbn10_weighted_value(std::size_t position, char character)
 {
-    const int weight = static_cast<int>(isbn10_body_size + 1 - position);
-    return digit_value(character) * weight - (position == 0 ? isbn10_least_sum : 0);
+    return digit_value(character) * isbn10_weight(position) -
+           (position == 0 ? isbn10_least_sum : 0);
 }
 
 // The check value of every weighted sum of nine bytes, by the sum less the

@@ -46,9 +46,9 @@ inline constexpr std::size_t turns_that_set_a_pair = 64;
 inline constexpr std::size_t no_count = ~std::size_t{0};
 
 // Whether the former has fitted no word since its words were counted, given
-// their count now and then: since the last misfit ended, or
-// since the last that came second since the former fitted (no_count before
-// the first, which no count reaches).
+// their count now and then: since the last misfit ended, or since the last
+// that came second since the former fitted (no_count before the first,
+// which no count reaches).
 inline bool former_gone(std::size_t former_words, std::size_t former_words_at_misfit)
 {
     return former_words == former_words_at_misfit;
@@ -78,9 +78,9 @@ inline void settle_shapes(expected_shapes &kept, std::size_t taken)
     kept.took_turns = kept.former_words >= turns_that_set_a_pair && 3 * former_bytes >= taken;
 }
 
-// The second misfit in a row, with its bounds, at p: sets
-// the third to the word's shape, if it has one, as a line's would be set.
-// Out of line, since it makes the shape byte by byte.
+// The second misfit in a row, with its bounds, at p: sets the third to the
+// word's shape, if it has one, as a line's would be set.  Out of line, since
+// it makes the shape byte by byte.
 [[gnu::noinline]] void learn_shape(const char *p, word_bounds bounds, expected_shapes &kept)
 {
     const std::optional<word_shape> learned = word_shape::of_word(p, bounds.word_end, bounds.next);
